@@ -1,0 +1,136 @@
+/*
+ * pellicor.h - repair of damaged DVD-Video title files (VOB).
+ *
+ * A host creates a job for one source and one target path, may set a
+ * progress range and a callback, starts the job on its own worker thread,
+ * and follows it by polling or through callback events. A job can be
+ * stopped and started again any number of times.
+ *
+ * Usable from C89 and C++ on 32-bit Windows (Pellicor.dll, stdcall,
+ * undecorated names) and on POSIX systems (libpellicor.so).
+ */
+#ifndef PELLICOR_H
+#define PELLICOR_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define PELLICOR_VERSION_MAJOR 1
+#define PELLICOR_VERSION_MINOR 0
+#define PELLICOR_VERSION_PATCH 0
+
+/* Calling convention of every export and of the callback: stdcall on
+ * 32-bit Windows (the callee removes its arguments), the default elsewhere. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define PELLICOR_CALL __stdcall
+#else
+#define PELLICOR_CALL
+#endif
+
+/* PELLICOR_STATIC: linking the static library. PELLICOR_BUILDING_DLL: the
+ * DLL itself, whose exports come from its module definition file. */
+#if defined(PELLICOR_STATIC) || defined(PELLICOR_BUILDING_DLL)
+#define PELLICOR_API
+#elif defined(_WIN32)
+#define PELLICOR_API __declspec(dllimport)
+#elif defined(__GNUC__) || defined(__clang__)
+#define PELLICOR_API __attribute__((visibility("default")))
+#else
+#define PELLICOR_API
+#endif
+
+#if defined(__cplusplus)
+#define PELLICOR_INLINE inline
+#elif defined(_MSC_VER)
+#define PELLICOR_INLINE __inline
+#elif defined(__GNUC__)
+#define PELLICOR_INLINE __inline__
+#else
+#define PELLICOR_INLINE
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One UTF-16 code unit of a path. Paths are NUL-terminated UTF-16 strings
+ * in the platform's path syntax; on POSIX they are handed to the file
+ * system as UTF-8. */
+#if defined(_WIN32)
+typedef wchar_t pellicor_char16;
+#elif defined(__cplusplus) && __cplusplus >= 201103L
+typedef char16_t pellicor_char16;
+#else
+typedef uint_least16_t pellicor_char16;
+#endif
+
+/* Opaque job handle, valid from Pellicor_Init until Pellicor_Uninit. */
+typedef struct PellicorJob *PELLICOR_HANDLE;
+
+/* One-byte boolean; the exports that return it always return 1. */
+typedef unsigned char PELLICOR_BOOL;
+
+/* Events sent to the callback, always on the job's worker thread. */
+#define REPAIR_EVENT_PROGRESS 0 /* value: the progress just computed */
+#define REPAIR_EVENT_DONE 1     /* value: the high end of the range  */
+
+/* Result codes: 0 is success, every error has the top bit set. */
+#define REPAIR_OK ((int32_t)0)
+#define REPAIR_E_NO_PATH ((int32_t)0x80000002)      /* a path given to Pellicor_Init was NULL */
+#define REPAIR_E_OPEN_SOURCE ((int32_t)0x80000004)  /* the source cannot be opened for reading */
+#define REPAIR_E_OPEN_TARGET ((int32_t)0x80000008)  /* the target cannot be opened, or is the source */
+#define REPAIR_E_NO_CELL ((int32_t)0x80000010)      /* no two consecutive well-formed packs */
+#define REPAIR_E_ABORTED ((int32_t)0x80000020)      /* the run was stopped */
+#define REPAIR_E_WRITE_TARGET ((int32_t)0x80000040) /* a write, flush or close of the target failed */
+#define REPAIR_E_READ_SOURCE ((int32_t)0x80000080)  /* a read of the source failed */
+
+/* The host's callback. On 32-bit Windows it is a stdcall function of five
+ * 32-bit stack arguments: event, value low half, value high half, reserved
+ * (always 0) and the user value; it removes its 20 bytes of arguments
+ * itself. The value is always the sign extension of a signed 32-bit number.
+ * The library ignores the result. */
+typedef int32_t(PELLICOR_CALL *RepairCallback)(uint32_t nEvent, int64_t llValue, uint32_t nReserved,
+                                               void *pUserData);
+
+/* Creates a job; NULL only when memory is short. Either path may be NULL,
+ * in which case every run ends with REPAIR_E_NO_PATH. Nothing is opened. */
+PELLICOR_API PELLICOR_HANDLE PELLICOR_CALL Pellicor_Init(const pellicor_char16 *pszSrcPath,
+                                                         const pellicor_char16 *pszDstPath);
+/* Stops the job as StopRepair does and destroys it. */
+PELLICOR_API PELLICOR_BOOL PELLICOR_CALL Pellicor_Uninit(PELLICOR_HANDLE hJob);
+/* Stops a run that is going, resets the result code and starts a new run. */
+PELLICOR_API PELLICOR_BOOL PELLICOR_CALL StartRepair(PELLICOR_HANDLE hJob);
+/* Asks a running job to stop and waits until its files are closed. */
+PELLICOR_API PELLICOR_BOOL PELLICOR_CALL StopRepair(PELLICOR_HANDLE hJob);
+/* Sets the progress range; ignored unless nLow < nHigh. Default 0 to 100. */
+PELLICOR_API PELLICOR_BOOL PELLICOR_CALL SetProcPercRange(PELLICOR_HANDLE hJob, int32_t nLow, int32_t nHigh);
+/* The last computed progress, clamped to 9999 from above. */
+PELLICOR_API int32_t PELLICOR_CALL GetProcPercValue(PELLICOR_HANDLE hJob);
+/* The result code of the current or last run. */
+PELLICOR_API int32_t PELLICOR_CALL GetRetCode(PELLICOR_HANDLE hJob);
+/* Registers or replaces the callback and its user value; a NULL callback
+ * changes nothing. A run that is going uses the new pair from a later
+ * event on, never a mix of old and new. */
+PELLICOR_API void PELLICOR_CALL SetCallback(PELLICOR_HANDLE hJob, RepairCallback pfnCallback, void *pUserData);
+
+/* The name of a result code, for messages. */
+static PELLICOR_INLINE const char *PellicorRetCodeName(int32_t nCode)
+{
+    switch (nCode) {
+    case REPAIR_OK: return "REPAIR_OK";
+    case REPAIR_E_NO_PATH: return "REPAIR_E_NO_PATH";
+    case REPAIR_E_OPEN_SOURCE: return "REPAIR_E_OPEN_SOURCE";
+    case REPAIR_E_OPEN_TARGET: return "REPAIR_E_OPEN_TARGET";
+    case REPAIR_E_NO_CELL: return "REPAIR_E_NO_CELL";
+    case REPAIR_E_ABORTED: return "REPAIR_E_ABORTED";
+    case REPAIR_E_WRITE_TARGET: return "REPAIR_E_WRITE_TARGET";
+    case REPAIR_E_READ_SOURCE: return "REPAIR_E_READ_SOURCE";
+    default: return "unknown result code";
+    }
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PELLICOR_H */

@@ -1,0 +1,156 @@
+#include "FileEx.h"
+
+#include <cstring>
+#include <new>
+
+#include "../platform/Text.h"
+
+namespace pellicor {
+
+size_t WideLength(const WChar *psz)
+{
+    size_t n = 0;
+    while (psz[n])
+        ++n;
+    return n;
+}
+
+WChar *WideDuplicate(const WChar *psz)
+{
+    size_t n = WideLength(psz) + 1;
+    WChar *pCopy = new (std::nothrow) WChar[n];
+    if (pCopy)
+        std::memcpy(pCopy, psz, n * sizeof(WChar));
+    return pCopy;
+}
+
+FileEx::FileEx() : m_fp(nullptr), m_pszPath(nullptr), m_bIsoMember(0), m_pStreamBuffer(nullptr) {}
+
+FileEx::~FileEx() { Close(); }
+
+int FileEx::Open(const WChar *pszPath, const char *pszMode)
+{
+    Close();
+    if (!pszPath)
+        return 0;
+
+    const WChar *pszLastDot = nullptr;
+    for (const WChar *p = pszPath; *p; ++p)
+        if (*p == '.')
+            pszLastDot = p;
+    if (pszLastDot && IsIsoMemberPath(pszLastDot)) {
+        WChar *pszCopy = WideDuplicate(pszPath);
+        if (!pszCopy)
+            return 0;
+        m_pszPath = pszCopy;
+        m_bIsoMember = 1;
+        return 1;
+    }
+
+    m_bIsoMember = 0;
+    enum { kModeUnits = 512 };
+    WChar szMode[kModeUnits];
+    std::memset(szMode, 0, sizeof szMode);
+    if (pszMode)
+        platform::AnsiToWide(pszMode, szMode, kModeUnits - 1);
+    if (szMode[0] == 0)
+        return 0;
+
+    std::FILE *fp = platform::StreamOpenShared(pszPath, szMode);
+    if (!fp)
+        return 0;
+    WChar *pszCopy = WideDuplicate(pszPath);
+    if (!pszCopy) {
+        std::fclose(fp);
+        return 0;
+    }
+    m_fp = fp;
+    m_pszPath = pszCopy;
+    return 1;
+}
+
+int FileEx::Close()
+{
+    int nResult = 0;
+    if (m_fp) {
+        nResult = std::fclose(m_fp) == 0 ? 0 : -1;
+        m_fp = nullptr;
+    }
+    delete[] m_pStreamBuffer;
+    m_pStreamBuffer = nullptr;
+    delete[] m_pszPath;
+    m_pszPath = nullptr;
+    return nResult;
+}
+
+int FileEx::Flush() { return m_fp ? std::fflush(m_fp) : 0; }
+
+uint32_t FileEx::Write(const void *pBuf, uint32_t nLen)
+{
+    if (!m_fp)
+        return 0;
+    return static_cast<uint32_t>(std::fwrite(pBuf, 1, nLen, m_fp));
+}
+
+uint32_t FileEx::Read(void *pBuf, uint32_t nLen)
+{
+    if (!m_fp)
+        return 0;
+    // The error indicator then speaks of this read alone.
+    std::clearerr(m_fp);
+    return static_cast<uint32_t>(std::fread(pBuf, 1, nLen, m_fp));
+}
+
+int64_t FileEx::GetSize()
+{
+    if (m_fp) {
+        int64_t llPos = platform::StreamTell64(m_fp);
+        platform::StreamSeek64(m_fp, 0, SEEK_END);
+        int64_t llSize = platform::StreamTell64(m_fp);
+        platform::StreamSeek64(m_fp, llPos, SEEK_SET);
+        return llSize;
+    }
+    return m_bIsoMember ? 1 : 0;
+}
+
+int FileEx::Seek(int64_t llOffset, int nOrigin)
+{
+    if (m_bIsoMember)
+        return 0;
+    if (!m_fp)
+        return -1;
+    static const int kOrigins[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (nOrigin < 0 || nOrigin > 2)
+        return -1;
+    return platform::StreamSeek64(m_fp, llOffset, kOrigins[nOrigin]);
+}
+
+int64_t FileEx::Tell()
+{
+    if (m_bIsoMember)
+        return 0;
+    if (!m_fp)
+        return -1;
+    return platform::StreamTell64(m_fp);
+}
+
+int FileEx::Reserved(int32_t) { return 0; }
+
+int FileEx::HasError() { return m_fp && std::ferror(m_fp) ? 1 : 0; }
+
+int FileEx::SetStreamBuffer(uint32_t nSize)
+{
+    if (!m_fp || m_pStreamBuffer)
+        return 0;
+    char *pBuffer = new (std::nothrow) char[nSize];
+    if (!pBuffer)
+        return 0;
+    if (std::setvbuf(m_fp, pBuffer, _IOFBF, nSize) != 0) {
+        delete[] pBuffer;
+        return 0;
+    }
+    m_pStreamBuffer = pBuffer;
+    return 1;
+}
+
+} // namespace pellicor

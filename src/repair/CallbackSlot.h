@@ -1,0 +1,60 @@
+// The host's callback and user value, replaced by the host at any time and
+// read by the worker at every event, always as a pair from one store.
+#ifndef PELLICOR_REPAIR_CALLBACKSLOT_H
+#define PELLICOR_REPAIR_CALLBACKSLOT_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "pellicor.h"
+
+namespace pellicor {
+
+// A sequence lock: writers make the count odd while they store, readers
+// retry until they saw an even count that did not change. Neither side
+// blocks on the job lock, and the reader costs two loads more per event.
+class CallbackSlot {
+public:
+    CallbackSlot() : m_nSeq(0), m_pfnCallback(nullptr), m_pUserData(nullptr) {}
+
+    // The user value is stored first, then the callback, as hosts expect.
+    void Store(RepairCallback pfnCallback, void *pUserData)
+    {
+        uint32_t nSeq = m_nSeq.load(std::memory_order_relaxed);
+        for (;;) {
+            if ((nSeq & 1) == 0 &&
+                m_nSeq.compare_exchange_weak(nSeq, nSeq + 1, std::memory_order_acquire, std::memory_order_relaxed))
+                break;
+            nSeq = m_nSeq.load(std::memory_order_relaxed);
+        }
+        std::atomic_thread_fence(std::memory_order_release);
+        m_pUserData.store(pUserData, std::memory_order_relaxed);
+        m_pfnCallback.store(pfnCallback, std::memory_order_relaxed);
+        m_nSeq.store(nSeq + 2, std::memory_order_release);
+    }
+
+    RepairCallback Load(void **ppUserData) const
+    {
+        for (;;) {
+            uint32_t nBefore = m_nSeq.load(std::memory_order_acquire);
+            if (nBefore & 1)
+                continue;
+            RepairCallback pfn = m_pfnCallback.load(std::memory_order_relaxed);
+            void *pUser = m_pUserData.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (m_nSeq.load(std::memory_order_relaxed) == nBefore) {
+                *ppUserData = pUser;
+                return pfn;
+            }
+        }
+    }
+
+private:
+    std::atomic<uint32_t> m_nSeq;
+    std::atomic<RepairCallback> m_pfnCallback;
+    std::atomic<void *> m_pUserData;
+};
+
+} // namespace pellicor
+
+#endif

@@ -1,0 +1,68 @@
+#include <cinttypes>
+
+#include "Restamp.h"
+#include "VOBFileRepair.h"
+
+namespace pellicor {
+
+// Copies every valid pack from the first good cell to the end of the source
+// into the target, in source order, re-stamping SCR, PTS and DTS with a
+// running offset wherever the source's clock jumps back or more than one
+// second ahead, so that the target's clock runs on continuously.
+void CVOBFileRepair::Write()
+{
+    const int64_t llFirstCell = m_llFirstCellPos.load();
+    m_pSrcFile->Seek(llFirstCell, 0);
+    Diagnostic("first cell pos = %" PRId64 "\n", llFirstCell);
+    m_nBufPos = 0;
+    m_nBufLen = 0;
+    Diagnostic("write     ----------------    entry\n");
+
+    int64_t llPrevScr = 0;
+    int32_t nPrevRate = 0;
+    int64_t llOffset = 0;
+    int64_t llExpectedPos = llFirstCell;
+    // A disc-image member target takes nothing by design; only a real
+    // stream's short write is a failure.
+    const bool bCheckWrites = !m_pDstFile->IsIsoMember();
+
+    for (;;) {
+        uint8_t *p = NextPack();
+        if (!p)
+            break;
+        if (platform::EventPoll(m_hStopEvent)) {
+            SetError(REPAIR_E_ABORTED);
+            break;
+        }
+
+        const int64_t llPackPos = m_llReadPos - m_nBufLen + m_nBufPos - PACK_SIZE;
+        const int64_t llScr = ReadScr(p);
+        const int32_t nRate = ReadMuxRate(p);
+        if (IsDiscontinuity(llPrevScr, llScr)) {
+            const int64_t llDuration = PackDuration(DiscontinuityRate(nPrevRate, nRate));
+            Diagnostic("new cell pos = %" PRId64 ", prev scr = %" PRId64 ", cur scr = %" PRId64 "\n", llPackPos,
+                       llPrevScr, llScr);
+            llOffset += llPrevScr + llDuration - llScr + 1;
+            m_llDiscontinuities.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (llOffset != 0)
+            RestampPack(p, llOffset);
+
+        if (m_pDstFile->Write(p, PACK_SIZE) != uint32_t(PACK_SIZE) && bCheckWrites) {
+            SetError(REPAIR_E_WRITE_TARGET);
+            break;
+        }
+        m_llPacksWritten.fetch_add(1, std::memory_order_relaxed);
+        if (llPackPos > llExpectedPos)
+            m_llBytesSkipped.fetch_add(llPackPos - llExpectedPos, std::memory_order_relaxed);
+        llExpectedPos = llPackPos + PACK_SIZE;
+
+        llPrevScr = llScr;
+        nPrevRate = nRate;
+    }
+
+    Diagnostic("write     ----------------    leave\n");
+    Notify(REPAIR_EVENT_DONE, m_nRangeHigh.load(std::memory_order_relaxed));
+}
+
+} // namespace pellicor
