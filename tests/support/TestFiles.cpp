@@ -1,0 +1,134 @@
+#include "TestFiles.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "api/PellicorExt.h"
+
+namespace pellicor {
+namespace test {
+
+PathString ToLibraryPath(const fs::path &path)
+{
+#if defined(_WIN32)
+    return path.wstring();
+#else
+    return path.u16string();
+#endif
+}
+
+PathString Utf16(const std::string &utf8) { return ToLibraryPath(fs::u8path(utf8)); }
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    std::mt19937_64 rng(rd());
+    fs::path base = fs::temp_directory_path();
+    for (int i = 0; i < 100; ++i) {
+        fs::path p = base / ("pellicor-test-" + std::to_string(rng()));
+        if (fs::create_directory(p)) {
+            m_path = p;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.u8string());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path &path, const std::vector<uint8_t> &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.u8string());
+}
+
+fs::path StreamPath(const std::string &name)
+{
+    const char *dir = std::getenv("PELLICOR_TEST_STREAMS");
+    if (!dir || !*dir)
+        return fs::path();
+    fs::path p = fs::u8path(dir) / name;
+    std::error_code ec;
+    return fs::is_regular_file(p, ec) ? p : fs::path();
+}
+
+void WaitUntilRunEnds(PELLICOR_HANDLE hJob)
+{
+    while (JobOf(hJob)->IsLive())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+namespace {
+struct Collector {
+    std::mutex mutex;
+    std::vector<Event> events;
+};
+
+int32_t PELLICOR_CALL Collect(uint32_t nEvent, int64_t llValue, uint32_t nReserved, void *pUserData)
+{
+    Collector *c = static_cast<Collector *>(pUserData);
+    std::lock_guard<std::mutex> lock(c->mutex);
+    c->events.push_back(Event{nEvent, llValue, nReserved, pUserData});
+    return 0;
+}
+} // namespace
+
+RunResult RepairFile(const PathString &src, const PathString &dst, int32_t nLow, int32_t nHigh)
+{
+    RunResult result;
+    Collector collector;
+    std::FILE *diag = std::tmpfile();
+    if (!diag)
+        throw std::runtime_error("no temporary file for the diagnostic lines");
+    PELLICOR_HANDLE h = Pellicor_Init(src.c_str(), dst.c_str());
+    if (!h)
+        throw std::runtime_error("Pellicor_Init failed");
+    PellicorExt_SetDiagnostics(h, diag);
+    if (nLow < nHigh)
+        SetProcPercRange(h, nLow, nHigh);
+    SetCallback(h, &Collect, &collector);
+    StartRepair(h);
+    WaitUntilRunEnds(h);
+    StopRepair(h);
+    result.nRetCode = GetRetCode(h);
+    result.nProgress = GetProcPercValue(h);
+    Pellicor_Uninit(h);
+
+    std::fflush(diag);
+    std::rewind(diag);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, diag)) > 0)
+        result.diagnostics.append(buf, n);
+    std::fclose(diag);
+    result.events = collector.events;
+    return result;
+}
+
+RunResult RepairFile(const fs::path &src, const fs::path &dst)
+{
+    return RepairFile(ToLibraryPath(src), ToLibraryPath(dst));
+}
+
+} // namespace test
+} // namespace pellicor

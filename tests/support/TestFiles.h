@@ -1,0 +1,77 @@
+// Files, paths and whole-job helpers shared by the test programs.
+#ifndef PELLICOR_TESTS_TESTFILES_H
+#define PELLICOR_TESTS_TESTFILES_H
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pellicor.h"
+
+namespace pellicor {
+namespace test {
+
+namespace fs = std::filesystem;
+typedef std::basic_string<pellicor_char16> PathString;
+
+// The path as the library takes it (UTF-16).
+PathString ToLibraryPath(const fs::path &path);
+// A UTF-8 string as UTF-16 units, for paths built by hand (any units,
+// unpaired surrogates included, can be appended afterwards).
+PathString Utf16(const std::string &utf8);
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const fs::path &Path() const { return m_path; }
+    fs::path operator/(const std::string &name) const { return m_path / fs::u8path(name); }
+
+private:
+    fs::path m_path;
+};
+
+std::vector<uint8_t> ReadBytes(const fs::path &path);
+void WriteBytes(const fs::path &path, const std::vector<uint8_t> &bytes);
+
+// A real stream made by tests/data/make-streams.sh ("ntsc.vob", "pal.vob"),
+// or an empty path when it was not made (ffmpeg missing).
+fs::path StreamPath(const std::string &name);
+#define PELLICOR_REQUIRE_STREAM(var, name)                                                                             \
+    const ::pellicor::test::fs::path var = ::pellicor::test::StreamPath(name);                                         \
+    if (var.empty())                                                                                                   \
+    GTEST_SKIP() << "real stream " << name << " missing: ffmpeg is needed to make it (scripts/install-deps.sh)"
+
+// What a callback saw.
+struct Event {
+    uint32_t nEvent;
+    int64_t llValue;
+    uint32_t nReserved;
+    void *pUserData;
+};
+
+// The outcome of one whole run through the exported functions.
+struct RunResult {
+    int32_t nRetCode = 0;
+    int32_t nProgress = 0;
+    std::vector<Event> events;
+    std::string diagnostics; // every line the job printed, in order
+};
+
+// Blocks until the job's worker has ended by itself (no stop is requested).
+void WaitUntilRunEnds(PELLICOR_HANDLE hJob);
+
+// Runs src -> dst to the end on a new job, with the default range unless
+// low < high is given, and collects events and diagnostic lines.
+RunResult RepairFile(const PathString &src, const PathString &dst, int32_t nLow = 0, int32_t nHigh = 0);
+RunResult RepairFile(const fs::path &src, const fs::path &dst);
+
+} // namespace test
+} // namespace pellicor
+
+#endif
