@@ -24,7 +24,9 @@ void CVOBFileRepair::Write()
     int64_t llExpectedPos = llFirstCell;
     // A disc-image member target takes nothing by design; only a real
     // stream's short write is a failure.
-    const bool bCheckWrites = !m_pDstFile->IsIsoMember();
+    FileEx *const pTarget = m_bDryRun.load() ? nullptr : m_pDstFile;
+    const bool bCheckWrites = pTarget && !pTarget->IsIsoMember();
+    RepairObserver *const pObserver = m_pObserver.load();
 
     for (;;) {
         uint8_t *p = NextPack();
@@ -44,18 +46,24 @@ void CVOBFileRepair::Write()
                        llPrevScr, llScr);
             llOffset += llPrevScr + llDuration - llScr + 1;
             m_llDiscontinuities.fetch_add(1, std::memory_order_relaxed);
+            if (pObserver)
+                pObserver->OnDiscontinuity(llPackPos, llPrevScr, llScr);
         }
         if (llOffset != 0)
             RestampPack(p, llOffset);
 
-        if (m_pDstFile->Write(p, PACK_SIZE) != uint32_t(PACK_SIZE) && bCheckWrites) {
+        if (pTarget && pTarget->Write(p, PACK_SIZE) != uint32_t(PACK_SIZE) && bCheckWrites) {
             SetError(REPAIR_E_WRITE_TARGET);
             break;
         }
         m_llPacksWritten.fetch_add(1, std::memory_order_relaxed);
-        if (llPackPos > llExpectedPos)
+        if (llPackPos > llExpectedPos) {
             m_llBytesSkipped.fetch_add(llPackPos - llExpectedPos, std::memory_order_relaxed);
+            if (pObserver)
+                pObserver->OnDamage(llExpectedPos, llPackPos - llExpectedPos);
+        }
         llExpectedPos = llPackPos + PACK_SIZE;
+        m_llCopyEnd.store(llExpectedPos, std::memory_order_relaxed);
 
         llPrevScr = llScr;
         nPrevRate = nRate;

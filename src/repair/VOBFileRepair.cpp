@@ -14,7 +14,7 @@ static const uint32_t kTargetStreamBuffer = 64 * 1024;
 CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
     : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_pSrcFile(nullptr), m_pDstFile(nullptr), m_nRangeLow(0),
       m_nRangeHigh(100), m_nProgress(0), m_llFirstCellPos(0), m_nRetCode(REPAIR_OK), m_llReadPos(0), m_llSrcSize(0),
-      m_pBuffer(nullptr), m_nBufPos(0), m_nBufLen(0), m_nBufSize(0), m_pDiagOut(stdout), m_bRescue(false),
+      m_pBuffer(nullptr), m_nBufPos(0), m_nBufLen(0), m_nBufSize(0), m_pDiagOut(stdout), m_bRescue(false), m_bDryRun(false), m_pObserver(nullptr), m_llCopyEnd(0),
       m_llPacksWritten(0), m_llBytesSkipped(0), m_llDiscontinuities(0)
 {
     if (pszSrcPath && pszDstPath) {
@@ -88,6 +88,7 @@ void CVOBFileRepair::Run()
     m_llPacksWritten.store(0);
     m_llBytesSkipped.store(0);
     m_llDiscontinuities.store(0);
+    m_llCopyEnd.store(0);
     m_vUnreadable.clear();
 
     Prepare();
@@ -130,6 +131,9 @@ void CVOBFileRepair::Prepare()
         SetError(REPAIR_E_NO_CELL);
         return;
     }
+
+    if (m_bDryRun.load())
+        return;
 
     // "wb" empties the file it opens: never the source, whatever the path
     // says.
@@ -175,6 +179,7 @@ RepairStats CVOBFileRepair::GetStats() const
     stats.llPacksWritten = m_llPacksWritten.load();
     stats.llBytesSkipped = m_llBytesSkipped.load();
     stats.llDiscontinuities = m_llDiscontinuities.load();
+    stats.llCopyEnd = m_llCopyEnd.load();
     return stats;
 }
 

@@ -22,8 +22,21 @@ namespace pellicor {
 // readable at any time.
 struct RepairStats {
     int64_t llPacksWritten;
-    int64_t llBytesSkipped;     // damage passed over after the first cell
-    int64_t llDiscontinuities;  // clock jumps mended
+    int64_t llBytesSkipped;    // damage passed over between packs
+    int64_t llDiscontinuities; // clock jumps mended
+    int64_t llCopyEnd;         // source offset just past the last pack copied
+};
+
+// Told, on the worker thread, what the copy meets, as it meets it: for
+// tools that report on a file without changing it.
+class RepairObserver {
+public:
+    virtual ~RepairObserver() {}
+    // llLength bytes before the pack at llOffset + llLength were passed over.
+    virtual void OnDamage(int64_t llOffset, int64_t llLength) = 0;
+    // The pack at llOffset starts a new clock: its SCR llScr does not follow
+    // llPrevScr, the SCR of the pack before it.
+    virtual void OnDiscontinuity(int64_t llOffset, int64_t llPrevScr, int64_t llScr) = 0;
 };
 
 class CVOBFileRepair : public BaseThread {
@@ -61,6 +74,10 @@ public:
     // Diagnostic lines go to fp (stdout by default); NULL silences them.
     void SetDiagnosticStream(std::FILE *fp) { m_pDiagOut.store(fp); }
     void SetRescue(bool bRescue) { m_bRescue.store(bRescue); }
+    // A dry run finds and walks every pack but opens no target and writes
+    // nothing.
+    void SetDryRun(bool bDryRun) { m_bDryRun.store(bDryRun); }
+    void SetObserver(RepairObserver *pObserver) { m_pObserver.store(pObserver); }
     RepairStats GetStats() const;
     // The unreadable sectors the last rescue run met; only between runs.
     const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }
@@ -103,6 +120,9 @@ protected:
 
     std::atomic<std::FILE *> m_pDiagOut;
     std::atomic<bool> m_bRescue;
+    std::atomic<bool> m_bDryRun;
+    std::atomic<RepairObserver *> m_pObserver;
+    std::atomic<int64_t> m_llCopyEnd;
     std::atomic<int64_t> m_llPacksWritten;
     std::atomic<int64_t> m_llBytesSkipped;
     std::atomic<int64_t> m_llDiscontinuities;
