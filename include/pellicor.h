@@ -89,8 +89,7 @@ typedef unsigned char PELLICOR_BOOL;
  * (always 0) and the user value; it removes its 20 bytes of arguments
  * itself. The value is always the sign extension of a signed 32-bit number.
  * The library ignores the result. */
-typedef int32_t(PELLICOR_CALL *RepairCallback)(uint32_t nEvent, int64_t llValue, uint32_t nReserved,
-                                               void *pUserData);
+typedef int32_t(PELLICOR_CALL *RepairCallback)(uint32_t nEvent, int64_t llValue, uint32_t nReserved, void *pUserData);
 
 /* Creates a job; NULL only when memory is short. Either path may be NULL,
  * in which case every run ends with REPAIR_E_NO_PATH. Nothing is opened. */

@@ -7,7 +7,10 @@
 
 using pellicor::CVOBFileRepair;
 
-static CVOBFileRepair *Job(PELLICOR_HANDLE hJob) { return reinterpret_cast<CVOBFileRepair *>(hJob); }
+static CVOBFileRepair *Job(PELLICOR_HANDLE hJob)
+{
+    return reinterpret_cast<CVOBFileRepair *>(hJob);
+}
 
 extern "C" {
 

@@ -26,7 +26,10 @@ WChar *WideDuplicate(const WChar *psz)
 
 FileEx::FileEx() : m_fp(nullptr), m_pszPath(nullptr), m_bIsoMember(0), m_pStreamBuffer(nullptr) {}
 
-FileEx::~FileEx() { Close(); }
+FileEx::~FileEx()
+{
+    Close();
+}
 
 int FileEx::Open(const WChar *pszPath, const char *pszMode)
 {
@@ -83,7 +86,10 @@ int FileEx::Close()
     return nResult;
 }
 
-int FileEx::Flush() { return m_fp ? std::fflush(m_fp) : 0; }
+int FileEx::Flush()
+{
+    return m_fp ? std::fflush(m_fp) : 0;
+}
 
 uint32_t FileEx::Write(const void *pBuf, uint32_t nLen)
 {
@@ -134,9 +140,15 @@ int64_t FileEx::Tell()
     return platform::StreamTell64(m_fp);
 }
 
-int FileEx::Reserved(int32_t) { return 0; }
+int FileEx::Reserved(int32_t)
+{
+    return 0;
+}
 
-int FileEx::HasError() { return m_fp && std::ferror(m_fp) ? 1 : 0; }
+int FileEx::HasError()
+{
+    return m_fp && std::ferror(m_fp) ? 1 : 0;
+}
 
 int FileEx::SetStreamBuffer(uint32_t nSize)
 {

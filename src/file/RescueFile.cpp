@@ -6,7 +6,10 @@ namespace pellicor {
 
 RescueFile::RescueFile(FileEx *pInner) : m_pInner(pInner), m_llSize(0), m_bError(false) {}
 
-RescueFile::~RescueFile() { delete m_pInner; }
+RescueFile::~RescueFile()
+{
+    delete m_pInner;
+}
 
 int RescueFile::Open(const WChar *pszPath, const char *pszMode)
 {
@@ -17,14 +20,38 @@ int RescueFile::Open(const WChar *pszPath, const char *pszMode)
     return nOk;
 }
 
-int RescueFile::Close() { return m_pInner->Close(); }
-int RescueFile::Flush() { return m_pInner->Flush(); }
-uint32_t RescueFile::Write(const void *pBuf, uint32_t nLen) { return m_pInner->Write(pBuf, nLen); }
-int64_t RescueFile::GetSize() { return m_pInner->GetSize(); }
-int RescueFile::Seek(int64_t llOffset, int nOrigin) { return m_pInner->Seek(llOffset, nOrigin); }
-int64_t RescueFile::Tell() { return m_pInner->Tell(); }
-int RescueFile::HasError() { return m_bError ? 1 : 0; }
-int RescueFile::SetStreamBuffer(uint32_t nSize) { return m_pInner->SetStreamBuffer(nSize); }
+int RescueFile::Close()
+{
+    return m_pInner->Close();
+}
+int RescueFile::Flush()
+{
+    return m_pInner->Flush();
+}
+uint32_t RescueFile::Write(const void *pBuf, uint32_t nLen)
+{
+    return m_pInner->Write(pBuf, nLen);
+}
+int64_t RescueFile::GetSize()
+{
+    return m_pInner->GetSize();
+}
+int RescueFile::Seek(int64_t llOffset, int nOrigin)
+{
+    return m_pInner->Seek(llOffset, nOrigin);
+}
+int64_t RescueFile::Tell()
+{
+    return m_pInner->Tell();
+}
+int RescueFile::HasError()
+{
+    return m_bError ? 1 : 0;
+}
+int RescueFile::SetStreamBuffer(uint32_t nSize)
+{
+    return m_pInner->SetStreamBuffer(nSize);
+}
 
 void RescueFile::RecordUnreadable(int64_t llSector)
 {

@@ -67,8 +67,8 @@ inline int32_t FindPackStartCode(const uint8_t *p, int32_t nFrom, int32_t nTo)
 // system_clock_reference_base, bytes 4 to 8 of the pack header.
 inline int64_t ReadScr(const uint8_t *p)
 {
-    return int64_t(p[4] >> 3 & 7) << 30 | int64_t(p[4] & 3) << 28 | int64_t(p[5]) << 20 |
-           int64_t(p[6] >> 3) << 15 | int64_t(p[6] & 3) << 13 | int64_t(p[7]) << 5 | int64_t(p[8] >> 3);
+    return int64_t(p[4] >> 3 & 7) << 30 | int64_t(p[4] & 3) << 28 | int64_t(p[5]) << 20 | int64_t(p[6] >> 3) << 15 |
+           int64_t(p[6] & 3) << 13 | int64_t(p[7]) << 5 | int64_t(p[8] >> 3);
 }
 
 // Stores the low 33 bits of llScr; the '01', the marker bits and the
@@ -111,10 +111,15 @@ inline void WriteTimeStamp(uint8_t *p, int64_t llStamp)
 inline bool HasPesHeader(uint8_t nStreamId)
 {
     switch (nStreamId) {
-    case 0xBC: case 0xBE: case 0xBF: case 0xF0: case 0xF1: case 0xF2: case 0xF8: case 0xFF:
-        return false;
-    default:
-        return true;
+    case 0xBC:
+    case 0xBE:
+    case 0xBF:
+    case 0xF0:
+    case 0xF1:
+    case 0xF2:
+    case 0xF8:
+    case 0xFF: return false;
+    default: return true;
     }
 }
 

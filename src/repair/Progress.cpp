@@ -29,6 +29,9 @@ void CVOBFileRepair::Notify(uint32_t nEvent, int32_t nValue)
         pfn(nEvent, int64_t(nValue), 0, pUserData);
 }
 
-void CVOBFileRepair::ReportProgress(int64_t llOffset) { Notify(REPAIR_EVENT_PROGRESS, UpdateProgress(llOffset)); }
+void CVOBFileRepair::ReportProgress(int64_t llOffset)
+{
+    Notify(REPAIR_EVENT_PROGRESS, UpdateProgress(llOffset));
+}
 
 } // namespace pellicor

@@ -99,7 +99,10 @@ void BaseThread::ReleaseThread()
     m_hThread = nullptr;
 }
 
-CSingleLock1::CSingleLock1(platform::CriticalSection *pcs) : m_pcs(pcs), m_bLocked(1) { m_pcs->Enter(); }
+CSingleLock1::CSingleLock1(platform::CriticalSection *pcs) : m_pcs(pcs), m_bLocked(1)
+{
+    m_pcs->Enter();
+}
 
 CSingleLock1::~CSingleLock1()
 {

@@ -23,7 +23,10 @@ PathString ToLibraryPath(const fs::path &path)
 #endif
 }
 
-PathString Utf16(const std::string &utf8) { return ToLibraryPath(fs::u8path(utf8)); }
+PathString Utf16(const std::string &utf8)
+{
+    return ToLibraryPath(fs::u8path(utf8));
+}
 
 TempDir::TempDir()
 {

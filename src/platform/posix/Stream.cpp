@@ -63,7 +63,10 @@ int StreamSeek64(std::FILE *fp, int64_t llOffset, int nOrigin)
     return fseeko(fp, static_cast<off_t>(llOffset), nOrigin) == 0 ? 0 : -1;
 }
 
-int64_t StreamTell64(std::FILE *fp) { return static_cast<int64_t>(ftello(fp)); }
+int64_t StreamTell64(std::FILE *fp)
+{
+    return static_cast<int64_t>(ftello(fp));
+}
 
 bool PathsNameSameFile(const WChar *pszPathA, const WChar *pszPathB)
 {

@@ -10,8 +10,14 @@ namespace platform {
 
 CriticalSection::CriticalSection() {}
 CriticalSection::~CriticalSection() {}
-void CriticalSection::Enter() { m_mutex.lock(); }
-void CriticalSection::Leave() { m_mutex.unlock(); }
+void CriticalSection::Enter()
+{
+    m_mutex.lock();
+}
+void CriticalSection::Leave()
+{
+    m_mutex.unlock();
+}
 
 struct EventObject {
     std::mutex mutex;
@@ -62,7 +68,10 @@ bool EventWait(EventHandle hEvent)
     return true;
 }
 
-void EventClose(EventHandle hEvent) { delete hEvent; }
+void EventClose(EventHandle hEvent)
+{
+    delete hEvent;
+}
 
 } // namespace platform
 } // namespace pellicor

@@ -20,7 +20,10 @@ int StreamSeek64(std::FILE *fp, int64_t llOffset, int nOrigin)
     return _fseeki64(fp, llOffset, nOrigin) == 0 ? 0 : -1;
 }
 
-int64_t StreamTell64(std::FILE *fp) { return _ftelli64(fp); }
+int64_t StreamTell64(std::FILE *fp)
+{
+    return _ftelli64(fp);
+}
 
 // Identity is the volume serial number and the file index; opening for no
 // access at all with every share flag disturbs no other opener.

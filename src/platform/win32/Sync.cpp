@@ -3,12 +3,27 @@
 namespace pellicor {
 namespace platform {
 
-CriticalSection::CriticalSection() { InitializeCriticalSection(&m_cs); }
-CriticalSection::~CriticalSection() { DeleteCriticalSection(&m_cs); }
-void CriticalSection::Enter() { EnterCriticalSection(&m_cs); }
-void CriticalSection::Leave() { LeaveCriticalSection(&m_cs); }
+CriticalSection::CriticalSection()
+{
+    InitializeCriticalSection(&m_cs);
+}
+CriticalSection::~CriticalSection()
+{
+    DeleteCriticalSection(&m_cs);
+}
+void CriticalSection::Enter()
+{
+    EnterCriticalSection(&m_cs);
+}
+void CriticalSection::Leave()
+{
+    LeaveCriticalSection(&m_cs);
+}
 
-static HANDLE AsHandle(EventHandle hEvent) { return reinterpret_cast<HANDLE>(hEvent); }
+static HANDLE AsHandle(EventHandle hEvent)
+{
+    return reinterpret_cast<HANDLE>(hEvent);
+}
 
 EventHandle EventCreate(bool bSignalled)
 {

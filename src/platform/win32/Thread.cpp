@@ -9,7 +9,10 @@
 namespace pellicor {
 namespace platform {
 
-static HANDLE AsHandle(ThreadHandle hThread) { return reinterpret_cast<HANDLE>(hThread); }
+static HANDLE AsHandle(ThreadHandle hThread)
+{
+    return reinterpret_cast<HANDLE>(hThread);
+}
 
 ThreadHandle ThreadStart(ThreadEntry pfnEntry, void *pParam)
 {
@@ -33,7 +36,10 @@ bool ThreadSetTimeCritical(ThreadHandle hThread)
     return hThread && SetThreadPriority(AsHandle(hThread), THREAD_PRIORITY_TIME_CRITICAL) != 0;
 }
 
-void SleepMilliseconds(unsigned nMilliseconds) { Sleep(nMilliseconds); }
+void SleepMilliseconds(unsigned nMilliseconds)
+{
+    Sleep(nMilliseconds);
+}
 
 } // namespace platform
 } // namespace pellicor
