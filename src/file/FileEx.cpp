@@ -24,7 +24,9 @@ WChar *WideDuplicate(const WChar *psz)
     return pCopy;
 }
 
-FileEx::FileEx() : m_fp(nullptr), m_pszPath(nullptr), m_bIsoMember(0), m_pStreamBuffer(nullptr) {}
+FileEx::FileEx() : m_fp(nullptr), m_pszPath(nullptr), m_bIsoMember(0), m_pStreamBuffer(nullptr), m_bReadAtError(false)
+{
+}
 
 FileEx::~FileEx()
 {
@@ -104,6 +106,7 @@ uint32_t FileEx::Read(void *pBuf, uint32_t nLen)
         return 0;
     // The error indicator then speaks of this read alone.
     std::clearerr(m_fp);
+    m_bReadAtError = false;
     return static_cast<uint32_t>(std::fread(pBuf, 1, nLen, m_fp));
 }
 
@@ -145,9 +148,19 @@ int FileEx::Reserved(int32_t)
     return 0;
 }
 
+uint32_t FileEx::ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset)
+{
+    if (!m_fp)
+        return 0;
+    std::clearerr(m_fp);
+    int64_t n = platform::StreamReadAt(m_fp, pBuf, nLen, llOffset);
+    m_bReadAtError = n < 0;
+    return n < 0 ? 0 : uint32_t(n);
+}
+
 int FileEx::HasError()
 {
-    return m_fp && std::ferror(m_fp) ? 1 : 0;
+    return m_fp && (m_bReadAtError || std::ferror(m_fp)) ? 1 : 0;
 }
 
 int FileEx::SetStreamBuffer(uint32_t nSize)

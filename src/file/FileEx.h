@@ -36,8 +36,14 @@ public:
     virtual int Seek(int64_t llOffset, int nOrigin);
     virtual int64_t Tell();
     virtual int Reserved(int32_t nIgnored);
-    // Nonzero when the last Read or Write came back short because of an
-    // error rather than the end of the file.
+    // Reads at llOffset below the stream's buffer, so that a read never
+    // reaches past what it asks for (a buffered read fills ahead and can
+    // fail on a neighbour's account). Short at the end of the file and on an
+    // error. The stream's position is undefined afterwards: Seek to an
+    // absolute offset before the next Read.
+    virtual uint32_t ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset);
+    // Nonzero when the last Read, ReadAt or Write came back short because of
+    // an error rather than the end of the file.
     virtual int HasError();
     // Gives the stream a buffer of nSize bytes owned by this object, for
     // writers that want fewer, larger system calls. Before the first
@@ -54,6 +60,7 @@ protected:
 
 private:
     char *m_pStreamBuffer;
+    bool m_bReadAtError;
 };
 
 // True when pszSuffix, the text from the last dot of a path on, marks a

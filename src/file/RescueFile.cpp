@@ -44,6 +44,10 @@ int64_t RescueFile::Tell()
 {
     return m_pInner->Tell();
 }
+uint32_t RescueFile::ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset)
+{
+    return m_pInner->ReadAt(pBuf, nLen, llOffset);
+}
 int RescueFile::HasError()
 {
     return m_bError ? 1 : 0;
@@ -56,6 +60,11 @@ int RescueFile::SetStreamBuffer(uint32_t nSize)
 void RescueFile::RecordUnreadable(int64_t llSector)
 {
     try {
+        // The copy reads again what the search read of the load holding the
+        // first cell: a sector met again is listed once.
+        for (const SectorRange &r : m_vUnreadable)
+            if (llSector >= r.llOffset && llSector < r.llOffset + r.llCount * RESCUE_SECTOR_SIZE)
+                return;
         if (!m_vUnreadable.empty()) {
             SectorRange &last = m_vUnreadable.back();
             if (last.llOffset + last.llCount * RESCUE_SECTOR_SIZE == llSector) {
@@ -81,8 +90,9 @@ uint32_t RescueFile::Read(void *pBuf, uint32_t nLen)
         return nDone;
     }
 
-    // Go on one sector at a time from where the failed read stopped; a
-    // sector is never read past the end the file had when it was opened.
+    // Go on one sector at a time from where the failed read stopped, below
+    // the stream's buffer, so that each attempt reads its own sector and no
+    // more; a sector is never read past the end the file had when opened.
     uint8_t *pOut = static_cast<uint8_t *>(pBuf);
     int64_t llPos = llStart + nDone;
     while (nDone < nLen && llPos < m_llSize) {
@@ -92,11 +102,7 @@ uint32_t RescueFile::Read(void *pBuf, uint32_t nLen)
         uint32_t nChunk = uint32_t(llSectorEnd - llPos);
         if (nChunk > nLen - nDone)
             nChunk = nLen - nDone;
-        if (m_pInner->Seek(llPos, 0) != 0) {
-            m_bError = true;
-            break;
-        }
-        uint32_t nGot = m_pInner->Read(pOut + nDone, nChunk);
+        uint32_t nGot = m_pInner->ReadAt(pOut + nDone, nChunk, llPos);
         if (nGot < nChunk) {
             if (!m_pInner->HasError()) {
                 nDone += nGot; // the file is shorter than it was: its end

@@ -31,6 +31,7 @@ public:
     int Flush() override;
     uint32_t Write(const void *pBuf, uint32_t nLen) override;
     uint32_t Read(void *pBuf, uint32_t nLen) override;
+    uint32_t ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset) override;
     int64_t GetSize() override;
     int Seek(int64_t llOffset, int nOrigin) override;
     int64_t Tell() override;

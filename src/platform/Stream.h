@@ -20,6 +20,11 @@ std::FILE *StreamOpenShared(const WChar *pszPath, const WChar *pszMode);
 int StreamSeek64(std::FILE *fp, int64_t llOffset, int nOrigin);
 // -1 on failure.
 int64_t StreamTell64(std::FILE *fp);
+// Reads up to nLen bytes at llOffset straight from the file, below the
+// stream's buffer, which it leaves alone (the stream's position may move:
+// seek the stream to an absolute offset afterwards). The count read, short
+// only at the end of the file, or -1 on an error.
+int64_t StreamReadAt(std::FILE *fp, void *pBuf, uint32_t nLen, int64_t llOffset);
 // True when both paths name one existing file (the same device and file
 // number, whatever the spelling, also through a hard link).
 bool PathsNameSameFile(const WChar *pszPathA, const WChar *pszPathB);

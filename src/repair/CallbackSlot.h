@@ -18,6 +18,8 @@ public:
     CallbackSlot() : m_nSeq(0), m_pfnCallback(nullptr), m_pUserData(nullptr) {}
 
     // The user value is stored first, then the callback, as hosts expect.
+    // Release stores keep the odd count before the data and the data before
+    // the even count.
     void Store(RepairCallback pfnCallback, void *pUserData)
     {
         uint32_t nSeq = m_nSeq.load(std::memory_order_relaxed);
@@ -27,21 +29,20 @@ public:
                 break;
             nSeq = m_nSeq.load(std::memory_order_relaxed);
         }
-        std::atomic_thread_fence(std::memory_order_release);
-        m_pUserData.store(pUserData, std::memory_order_relaxed);
-        m_pfnCallback.store(pfnCallback, std::memory_order_relaxed);
+        m_pUserData.store(pUserData, std::memory_order_release);
+        m_pfnCallback.store(pfnCallback, std::memory_order_release);
         m_nSeq.store(nSeq + 2, std::memory_order_release);
     }
 
+    // Acquire loads keep the second look at the count after the data.
     RepairCallback Load(void **ppUserData) const
     {
         for (;;) {
             uint32_t nBefore = m_nSeq.load(std::memory_order_acquire);
             if (nBefore & 1)
                 continue;
-            RepairCallback pfn = m_pfnCallback.load(std::memory_order_relaxed);
-            void *pUser = m_pUserData.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            RepairCallback pfn = m_pfnCallback.load(std::memory_order_acquire);
+            void *pUser = m_pUserData.load(std::memory_order_acquire);
             if (m_nSeq.load(std::memory_order_relaxed) == nBefore) {
                 *ppUserData = pUser;
                 return pfn;

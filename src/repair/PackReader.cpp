@@ -36,7 +36,10 @@ uint8_t *CVOBFileRepair::NextPack()
         }
 
         // Refill from the cursor on: the bytes not yet consumed (fewer than
-        // one pack) are read again into the front of the buffer.
+        // one pack) are read again into the front of the buffer, over packs
+        // that must be written first.
+        if (!FlushRun())
+            return nullptr;
         const int32_t d = m_nBufPos - m_nBufLen;
         m_pSrcFile->Seek(d, 1);
         m_llReadPos += d;

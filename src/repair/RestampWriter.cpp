@@ -22,10 +22,9 @@ void CVOBFileRepair::Write()
     int32_t nPrevRate = 0;
     int64_t llOffset = 0;
     int64_t llExpectedPos = llFirstCell;
-    // A disc-image member target takes nothing by design; only a real
-    // stream's short write is a failure.
-    FileEx *const pTarget = m_bDryRun.load() ? nullptr : m_pDstFile;
-    const bool bCheckWrites = pTarget && !pTarget->IsIsoMember();
+    const bool bWrite = !m_bDryRun.load();
+    m_pRunStart = nullptr;
+    m_nRunLen = 0;
     RepairObserver *const pObserver = m_pObserver.load();
 
     for (;;) {
@@ -52,11 +51,18 @@ void CVOBFileRepair::Write()
         if (llOffset != 0)
             RestampPack(p, llOffset);
 
-        if (pTarget && pTarget->Write(p, PACK_SIZE) != uint32_t(PACK_SIZE) && bCheckWrites) {
-            SetError(REPAIR_E_WRITE_TARGET);
-            break;
+        if (bWrite) {
+            if (m_nRunLen > 0 && p == m_pRunStart + m_nRunLen) {
+                m_nRunLen += PACK_SIZE;
+            } else {
+                if (!FlushRun())
+                    break;
+                m_pRunStart = p;
+                m_nRunLen = PACK_SIZE;
+            }
+        } else {
+            m_llPacksWritten.fetch_add(1, std::memory_order_relaxed);
         }
-        m_llPacksWritten.fetch_add(1, std::memory_order_relaxed);
         if (llPackPos > llExpectedPos) {
             m_llBytesSkipped.fetch_add(llPackPos - llExpectedPos, std::memory_order_relaxed);
             if (pObserver)
@@ -69,8 +75,27 @@ void CVOBFileRepair::Write()
         nPrevRate = nRate;
     }
 
+    FlushRun();
     Diagnostic("write     ----------------    leave\n");
     Notify(REPAIR_EVENT_DONE, m_nRangeHigh.load(std::memory_order_relaxed));
+}
+
+bool CVOBFileRepair::FlushRun()
+{
+    if (m_nRunLen == 0)
+        return true;
+    const uint32_t nLen = m_nRunLen;
+    m_nRunLen = 0;
+    const uint32_t nDone = m_pDstFile->Write(m_pRunStart, nLen);
+    // A disc-image member target takes nothing by design; only a real
+    // stream's short write is a failure.
+    if (nDone != nLen && !m_pDstFile->IsIsoMember()) {
+        m_llPacksWritten.fetch_add(nDone / PACK_SIZE, std::memory_order_relaxed);
+        SetError(REPAIR_E_WRITE_TARGET);
+        return false;
+    }
+    m_llPacksWritten.fetch_add(nLen / PACK_SIZE, std::memory_order_relaxed);
+    return true;
 }
 
 } // namespace pellicor

@@ -10,12 +10,13 @@ namespace pellicor {
 // The target's stream buffer: large enough that a write system call moves
 // 32 packs, small enough to stay in the second-level cache.
 static const uint32_t kTargetStreamBuffer = 64 * 1024;
+static const std::align_val_t kBufferAlignment = std::align_val_t(4096);
 
 CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
     : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_pSrcFile(nullptr), m_pDstFile(nullptr), m_nRangeLow(0),
       m_nRangeHigh(100), m_nProgress(0), m_llFirstCellPos(0), m_nRetCode(REPAIR_OK), m_llReadPos(0), m_llSrcSize(0),
       m_pBuffer(nullptr), m_nBufPos(0), m_nBufLen(0), m_nBufSize(0), m_pDiagOut(stdout), m_bRescue(false),
-      m_bDryRun(false), m_pObserver(nullptr), m_llCopyEnd(0), m_llPacksWritten(0), m_llBytesSkipped(0),
+      m_bDryRun(false), m_pObserver(nullptr), m_pRunStart(nullptr), m_nRunLen(0), m_llCopyEnd(0), m_llPacksWritten(0), m_llBytesSkipped(0),
       m_llDiscontinuities(0)
 {
     if (pszSrcPath && pszDstPath) {
@@ -23,13 +24,16 @@ CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
         m_pszDstPath = WideDuplicate(pszDstPath);
     }
     m_nBufSize = READ_BUFFER_SIZE;
-    m_pBuffer = new (std::nothrow) uint8_t[READ_BUFFER_SIZE];
+    // Page-aligned: the kernel copies reads from the page cache several times
+    // faster into an aligned buffer than into one 16 bytes off.
+    m_pBuffer = new (kBufferAlignment, std::nothrow) uint8_t[READ_BUFFER_SIZE];
 }
 
 CVOBFileRepair::~CVOBFileRepair()
 {
     Stop();
-    delete[] m_pBuffer;
+    if (m_pBuffer)
+        ::operator delete[](m_pBuffer, kBufferAlignment);
     delete[] m_pszSrcPath;
     delete[] m_pszDstPath;
 }
@@ -70,8 +74,11 @@ void CVOBFileRepair::Stop()
 
 void CVOBFileRepair::StartRun()
 {
-    Stop();
+    // One hold of the (re-entrant) lock from the stop to the start: another
+    // thread's run started in between would have its file objects replaced,
+    // never deleted, by this run.
     CSingleLock1 lock(&m_cs);
+    Stop();
     m_nRetCode.store(REPAIR_OK);
     Start();
     if (m_hThread)

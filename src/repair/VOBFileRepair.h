@@ -98,6 +98,10 @@ protected:
 #endif
         ;
     void ReportProgress(int64_t llOffset);
+    // Writes the packs that Write has gathered; false (and the error set)
+    // when the target took fewer bytes. Called before anything overwrites
+    // the read buffer.
+    bool FlushRun();
     void Notify(uint32_t nEvent, int32_t nValue);
 
     platform::CriticalSection m_cs;
@@ -122,6 +126,10 @@ protected:
     std::atomic<bool> m_bRescue;
     std::atomic<bool> m_bDryRun;
     std::atomic<RepairObserver *> m_pObserver;
+    // Consecutive packs of the read buffer not yet written: one write moves
+    // them all, straight from the buffer.
+    const uint8_t *m_pRunStart;
+    uint32_t m_nRunLen;
     std::atomic<int64_t> m_llCopyEnd;
     std::atomic<int64_t> m_llPacksWritten;
     std::atomic<int64_t> m_llBytesSkipped;

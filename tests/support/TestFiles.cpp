@@ -75,6 +75,18 @@ fs::path StreamPath(const std::string &name)
     return fs::is_regular_file(p, ec) ? p : fs::path();
 }
 
+std::string ReadStream(std::FILE *fp)
+{
+    std::string text;
+    std::fflush(fp);
+    std::rewind(fp);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0)
+        text.append(buf, n);
+    return text;
+}
+
 void WaitUntilRunEnds(PELLICOR_HANDLE hJob)
 {
     while (JobOf(hJob)->IsLive())
@@ -117,12 +129,7 @@ RunResult RepairFile(const PathString &src, const PathString &dst, int32_t nLow,
     result.nProgress = GetProcPercValue(h);
     Pellicor_Uninit(h);
 
-    std::fflush(diag);
-    std::rewind(diag);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, diag)) > 0)
-        result.diagnostics.append(buf, n);
+    result.diagnostics = ReadStream(diag);
     std::fclose(diag);
     result.events = collector.events;
     return result;

@@ -63,6 +63,10 @@ struct RunResult {
     std::string diagnostics; // every line the job printed, in order
 };
 
+// Everything written to fp so far, read from its start (a tmpfile that a
+// job's diagnostic lines went to).
+std::string ReadStream(std::FILE *fp);
+
 // Blocks until the job's worker has ended by itself (no stop is requested).
 void WaitUntilRunEnds(PELLICOR_HANDLE hJob);
 

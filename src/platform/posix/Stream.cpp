@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Utf8.h"
 
@@ -66,6 +67,25 @@ int StreamSeek64(std::FILE *fp, int64_t llOffset, int nOrigin)
 int64_t StreamTell64(std::FILE *fp)
 {
     return static_cast<int64_t>(ftello(fp));
+}
+
+int64_t StreamReadAt(std::FILE *fp, void *pBuf, uint32_t nLen, int64_t llOffset)
+{
+    const int fd = fileno(fp);
+    char *p = static_cast<char *>(pBuf);
+    uint32_t nDone = 0;
+    while (nDone < nLen) {
+        ssize_t n = pread(fd, p + nDone, nLen - nDone, static_cast<off_t>(llOffset + nDone));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        nDone += static_cast<uint32_t>(n);
+    }
+    return nDone;
 }
 
 bool PathsNameSameFile(const WChar *pszPathA, const WChar *pszPathB)

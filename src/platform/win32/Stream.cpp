@@ -3,6 +3,7 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <io.h>
 #include <share.h>
 #include <stdio.h>
 #include <windows.h>
@@ -23,6 +24,28 @@ int StreamSeek64(std::FILE *fp, int64_t llOffset, int nOrigin)
 int64_t StreamTell64(std::FILE *fp)
 {
     return _ftelli64(fp);
+}
+
+int64_t StreamReadAt(std::FILE *fp, void *pBuf, uint32_t nLen, int64_t llOffset)
+{
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(fp)));
+    if (h == INVALID_HANDLE_VALUE)
+        return -1;
+    char *p = static_cast<char *>(pBuf);
+    uint32_t nDone = 0;
+    while (nDone < nLen) {
+        OVERLAPPED ov = {};
+        const uint64_t uAt = static_cast<uint64_t>(llOffset) + nDone;
+        ov.Offset = static_cast<DWORD>(uAt);
+        ov.OffsetHigh = static_cast<DWORD>(uAt >> 32);
+        DWORD nGot = 0;
+        if (!ReadFile(h, p + nDone, nLen - nDone, &nGot, &ov))
+            return GetLastError() == ERROR_HANDLE_EOF ? static_cast<int64_t>(nDone) : -1;
+        if (nGot == 0)
+            break;
+        nDone += nGot;
+    }
+    return nDone;
 }
 
 // Identity is the volume serial number and the file index; opening for no

@@ -1,0 +1,59 @@
+// A repair job whose stages run on the calling thread over memory files,
+// with diagnostic lines hidden, so that each stage can be timed alone.
+#ifndef PELLICOR_BENCH_BENCHJOB_H
+#define PELLICOR_BENCH_BENCHJOB_H
+
+#include <cstdint>
+
+#include "MemoryFile.h"
+#include "repair/VOBFileRepair.h"
+
+namespace pellicor {
+namespace bench {
+
+class BenchJob : public CVOBFileRepair {
+public:
+    // The bytes must outlive the job.
+    BenchJob(const uint8_t *pData, int64_t llSize) : CVOBFileRepair(nullptr, nullptr)
+    {
+        SetDiagnosticStream(nullptr);
+        // Events start signalled; a stage run here must not see a stop.
+        platform::EventReset(m_hStopEvent);
+        m_pSrcFile = new MemoryFile(pData, llSize);
+        m_pDstFile = new MemoryFile(nullptr, 0);
+        m_llSrcSize.store(llSize);
+    }
+
+    // The first cell search from offset 0.
+    int64_t Search() { return CheckFile(); }
+
+    // Every valid pack from offset 0 through the pack reader; their count.
+    int64_t ReadAll()
+    {
+        m_pSrcFile->Seek(0, 0);
+        m_llReadPos = 0;
+        m_nBufPos = 0;
+        m_nBufLen = 0;
+        int64_t n = 0;
+        while (NextPack())
+            ++n;
+        return n;
+    }
+
+    // The search and then the whole copy with re-stamping into a counting
+    // sink; the bytes written.
+    int64_t Repair()
+    {
+        MemoryFile *pSink = static_cast<MemoryFile *>(m_pDstFile);
+        int64_t llBefore = pSink->GetWritten();
+        m_llFirstCellPos.store(CheckFile());
+        if (m_llFirstCellPos.load() >= 0)
+            Write();
+        return pSink->GetWritten() - llBefore;
+    }
+};
+
+} // namespace bench
+} // namespace pellicor
+
+#endif

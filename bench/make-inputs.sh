@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Makes the benchmark inputs in DIR, the same bytes on every run:
+#   clean.vob          a real NTSC DVD stream (ffmpeg's DVD muxer, 60 s of
+#                      test picture and tone) repeated to about 1 GB; the
+#                      clock jumps back at every join
+#   damaged.vob        clean.vob with about 2 % of its bytes overwritten in
+#                      random bursts at unaligned offsets
+#   junk-front.vob     64 MiB of random bytes, then clean.vob
+#   random-1g.bin      1 GiB of random bytes: no cell at all
+#   adversarial.bin    256 MiB of pack start codes whose chains break late
+#   adversarial-2x.bin the same, 512 MiB
+# Files already there are kept. DIR must be on a disk, not on tmpfs.
+#   make-inputs.sh DIR
+set -euo pipefail
+dir=${1:?usage: make-inputs.sh DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+gen="python3 $here/gen-data.py"
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+cd "$dir"
+
+have() { [ -s "$1" ]; }
+step() { echo "make-inputs: $*" >&2; }
+
+if ! have clean.vob; then
+  step "encoding the 60 s NTSC stream"
+  ffmpeg -nostdin -hide_banner -loglevel error \
+    -f lavfi -i "testsrc=size=720x480:rate=30000/1001" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -t 60 -target ntsc-dvd -threads 1 -bitexact -y -f dvd one.vob.part
+  mv one.vob.part one.vob
+  size=$(stat -c %s one.vob)
+  copies=$(((1000000000 + size - 1) / size))
+  step "joining $copies copies of $size bytes"
+  for _ in $(seq "$copies"); do cat one.vob; done >clean.vob.part
+  mv clean.vob.part clean.vob
+  rm -f one.vob
+fi
+if ! have damaged.vob; then
+  step "damaging 2 % of clean.vob"
+  $gen damage clean.vob damaged.vob.part 0.02 20240601
+  mv damaged.vob.part damaged.vob
+fi
+if ! have junk-front.vob; then
+  step "64 MiB of junk in front of clean.vob"
+  $gen random junk.part $((64 << 20)) 7
+  cat junk.part clean.vob >junk-front.vob.part
+  rm -f junk.part
+  mv junk-front.vob.part junk-front.vob
+fi
+if ! have random-1g.bin; then
+  step "1 GiB of random bytes"
+  $gen random random-1g.bin.part $((1 << 30)) 11
+  mv random-1g.bin.part random-1g.bin
+fi
+if ! have adversarial.bin; then
+  step "adversarial inputs"
+  $gen adversarial adversarial.bin.part $((256 << 20))
+  mv adversarial.bin.part adversarial.bin
+fi
+if ! have adversarial-2x.bin; then
+  $gen adversarial adversarial-2x.bin.part $((512 << 20))
+  mv adversarial-2x.bin.part adversarial-2x.bin
+fi
+ls -l "$dir" >&2

@@ -1,0 +1,241 @@
+#include "Batch.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+#include "ExitStatus.h"
+#include "PathText.h"
+#include "Signals.h"
+
+namespace pellicor {
+namespace cli {
+
+// How often the display is refreshed while nothing else wakes the loop.
+static const int kPollMillis = 100;
+
+static double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+static int SignalStatus(int nSignal)
+{
+    return nSignal == SIGTERM ? EXIT_SIGTERM : nSignal == SIGHUP ? EXIT_SIGHUP : EXIT_SIGINT;
+}
+
+void CBatch::Fail(BatchItem &item, int nStatus, const std::string &strMessage)
+{
+    item.nStatus = nStatus;
+    item.strMessage = strMessage;
+    item.bEnded = true;
+    item.source.Close();
+}
+
+void CBatch::StartItem(BatchItem &item)
+{
+    item.dStart = Now();
+    std::string strMessage;
+    int nStatus = item.source.Open(item.strSource, strMessage);
+    if (nStatus != EXIT_OK)
+        return Fail(item, nStatus, strMessage);
+    if (!item.strTarget.empty()) {
+        item.pTarget.reset(new CTargetFile(item.strTarget, m_settings.bForce));
+        nStatus = item.pTarget->Create(item.source.Stat(), item.strSource, strMessage);
+        if (nStatus != EXIT_OK)
+            return Fail(item, nStatus, strMessage);
+    }
+    item.pRun.reset(new CRepairRun(item.source.EnginePath(), item.pTarget ? item.pTarget->TempPath() : std::string(),
+                                   m_settings.bRescue, m_settings.bVerbose));
+    if (!item.pRun->Start())
+        return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
+}
+
+// Decides what becomes of the run's output, and the file's status.
+void CBatch::EndItem(BatchItem &item, int nSignal)
+{
+    if (nSignal)
+        item.pRun->Stop();
+    item.result = item.pRun->Finish();
+    item.source.Close();
+    item.bEngineRan = true;
+    item.bEnded = true;
+    item.dSeconds = Now() - item.dStart;
+    const RunResult &r = item.result;
+    const std::string strSrc = Printable(item.strSource);
+    const std::string strDst = Printable(item.strTarget);
+    const bool bRepair = item.pTarget != nullptr;
+
+    // What a failure leaves: nothing under the target's name, or with
+    // --keep-partial the whole packs the copy wrote before it ended.
+    std::string strLeft;
+    auto settle = [&]() {
+        if (!bRepair)
+            return;
+        if (m_settings.bKeepPartial && r.bCopyStarted) {
+            // The stream may have lost what it still buffered: the file,
+            // not the engine's count, tells how many packs are kept.
+            std::string strCommit;
+            long long llSize = 0;
+            if (item.pTarget->Commit(true, strCommit, &llSize) == EXIT_OK) {
+                strLeft =
+                    "; the " + std::to_string(llSize / 2048) + " whole packs written so far were kept in " + strDst;
+                return;
+            }
+        }
+        item.pTarget->Discard();
+        strLeft = "; nothing was written under the name " + strDst;
+    };
+
+    if (nSignal) {
+        settle();
+        Fail(item, SignalStatus(nSignal), strSrc + ": " + (nSignal == SIGINT ? "interrupted" : "terminated") + strLeft);
+        return;
+    }
+    switch (r.nRetCode) {
+    case REPAIR_OK:
+        if (!r.bCopyStarted) {
+            if (bRepair)
+                item.pTarget->Discard();
+            return Fail(item, EXIT_ENGINE, strSrc + ": the repair engine could not start its worker thread");
+        }
+        if (bRepair) {
+            std::string strMessage;
+            const int nStatus = item.pTarget->Commit(false, strMessage);
+            if (nStatus != EXIT_OK)
+                return Fail(item, nStatus, strMessage);
+        }
+        return;
+    case REPAIR_E_NO_CELL:
+        settle();
+        return Fail(item, EXIT_NO_CELL,
+                    strSrc + ": no good cell: the file holds no two consecutive well-formed 2048-byte packs, so "
+                             "there is nothing to recover; is it a DVD-Video title file (VTS_nn_n.VOB)?");
+    case REPAIR_E_OPEN_SOURCE: settle(); return Fail(item, EXIT_SOURCE, "cannot open " + strSrc + " for reading");
+    case REPAIR_E_OPEN_TARGET:
+        settle();
+        return Fail(item, EXIT_TARGET, "cannot open target " + strDst + " for writing");
+    case REPAIR_E_WRITE_TARGET:
+        settle();
+        return Fail(item, EXIT_WRITE,
+                    "writing " + strDst + " failed: the disk may be full, or the file too large for its file system" +
+                        strLeft + "; free some space or write elsewhere (-o DIR)");
+    case REPAIR_E_READ_SOURCE:
+        settle();
+        return Fail(item, EXIT_READ,
+                    "reading " + strSrc + " failed: the medium may be damaged" + strLeft +
+                        "; try again with --rescue, which reads unreadable sectors as zeros and goes on");
+    default:
+        settle();
+        return Fail(item, EXIT_ENGINE,
+                    strSrc + ": the repair engine stopped with " + PellicorRetCodeName(r.nRetCode) + strLeft);
+    }
+}
+
+void CBatch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
+{
+    while (m_nReported < vItems.size() && vItems[m_nReported]->bEnded) {
+        BatchItem &item = *vItems[m_nReported];
+        if (m_pBar)
+            m_pBar->Clear();
+        std::fflush(stdout);
+        if (item.nStatus != EXIT_OK)
+            std::fprintf(stderr, "pellicor: %s\n", item.strMessage.c_str());
+        m_report(item);
+        std::fflush(stdout);
+        item.pRun.reset();
+        ++m_nReported;
+    }
+}
+
+int CBatch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
+{
+    CProgressBar bar(stderr, m_settings.eProgress);
+    m_pBar = &bar;
+    const size_t nJobs = m_settings.nJobs > 0 ? size_t(m_settings.nJobs) : 1;
+    size_t nNext = 0;
+    std::vector<BatchItem *> vRunning;
+    int nSignal = 0;
+    int64_t llTotal = 0;
+    bool bSizesKnown = false;
+
+    for (;;) {
+        nSignal = ReceivedSignal();
+        if (nSignal)
+            break;
+        while (vRunning.size() < nJobs && nNext < vItems.size()) {
+            BatchItem &item = *vItems[nNext++];
+            StartItem(item);
+            if (!item.bEnded)
+                vRunning.push_back(&item);
+        }
+        for (size_t i = 0; i < vRunning.size();) {
+            if (vRunning[i]->pRun->HasEnded()) {
+                EndItem(*vRunning[i], 0);
+                vRunning.erase(vRunning.begin() + long(i));
+            } else {
+                ++i;
+            }
+        }
+        ReportReady(vItems);
+        if (vRunning.empty() && nNext == vItems.size())
+            break;
+
+        // Sizes come from the sources opened so far; a file that cannot be
+        // opened counts for nothing.
+        if (!bSizesKnown || nNext < vItems.size()) {
+            llTotal = 0;
+            for (const auto &p : vItems) {
+                struct stat st;
+                if (stat(p->strSource.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    llTotal += int64_t(st.st_size);
+            }
+            bSizesKnown = true;
+        }
+        int64_t llDone = 0;
+        size_t nEnded = 0;
+        for (const auto &p : vItems) {
+            if (p->bEnded) {
+                ++nEnded;
+                llDone += p->source.Size();
+            }
+        }
+        for (BatchItem *p : vRunning)
+            llDone += p->pRun->BytesDone(p->source.Size());
+        std::string strLabel = vItems.size() == 1
+                                   ? Printable(BaseName(vItems[0]->strSource))
+                                   : std::to_string(nEnded) + "/" + std::to_string(vItems.size()) + " files";
+        bar.Update(strLabel, llDone, llTotal);
+        WaitForWakeup(kPollMillis);
+    }
+
+    bar.Clear();
+    if (nSignal) {
+        // Every running job is stopped through the engine, then settled;
+        // files not yet started are left alone.
+        for (BatchItem *p : vRunning)
+            EndItem(*p, nSignal);
+        ReportReady(vItems);
+        // Later files that have ended are told too, though an earlier one
+        // was never started.
+        for (size_t i = m_nReported; i < vItems.size(); ++i) {
+            BatchItem &item = *vItems[i];
+            if (!item.bEnded)
+                continue;
+            if (item.nStatus != EXIT_OK)
+                std::fprintf(stderr, "pellicor: %s\n", item.strMessage.c_str());
+            m_report(item);
+        }
+        m_pBar = nullptr;
+        return SignalStatus(nSignal);
+    }
+    m_pBar = nullptr;
+
+    for (const auto &p : vItems)
+        if (p->nStatus != EXIT_OK)
+            return p->nStatus;
+    return EXIT_OK;
+}
+
+} // namespace cli
+} // namespace pellicor

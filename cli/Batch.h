@@ -1,0 +1,72 @@
+// Runs repairs or scans of many files, a few at once, with one progress
+// display, and reports each file's outcome in command-line order as soon
+// as it and every file before it have ended. SIGINT and SIGTERM stop every
+// running job from the main thread.
+#ifndef PELLICOR_CLI_BATCH_H
+#define PELLICOR_CLI_BATCH_H
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgressBar.h"
+#include "RepairRun.h"
+#include "SourceFile.h"
+#include "TargetFile.h"
+
+namespace pellicor {
+namespace cli {
+
+struct BatchSettings {
+    int nJobs;
+    bool bRescue;
+    bool bVerbose;
+    bool bForce;
+    bool bKeepPartial;
+    CProgressBar::Mode eProgress;
+};
+
+// One file of the batch. strTarget empty: a scan, which writes nothing.
+struct BatchItem {
+    std::string strSource;
+    std::string strTarget;
+
+    int nStatus = 0;         // exit status of this file
+    std::string strMessage;  // what went wrong, when nStatus is not 0
+    bool bEngineRan = false; // result is valid
+    RunResult result = {};
+    double dSeconds = 0;
+
+    CSourceFile source;
+    std::unique_ptr<CTargetFile> pTarget;
+    std::unique_ptr<CRepairRun> pRun;
+    bool bEnded = false;
+    double dStart = 0;
+};
+
+class CBatch {
+public:
+    typedef std::function<void(const BatchItem &)> Reporter;
+
+    CBatch(const BatchSettings &settings, Reporter report) : m_settings(settings), m_report(report) {}
+
+    // Runs every item; returns the batch's exit status.
+    int Run(std::vector<std::unique_ptr<BatchItem>> &vItems);
+
+private:
+    void StartItem(BatchItem &item);
+    void EndItem(BatchItem &item, int nSignal);
+    void Fail(BatchItem &item, int nStatus, const std::string &strMessage);
+    void ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems);
+
+    BatchSettings m_settings;
+    Reporter m_report;
+    CProgressBar *m_pBar = nullptr;
+    size_t m_nReported = 0;
+};
+
+} // namespace cli
+} // namespace pellicor
+
+#endif

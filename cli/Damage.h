@@ -1,0 +1,31 @@
+// Every stretch of a source that a repair leaves out, in source order:
+// the bytes before the first good cell, the damage between packs, and the
+// tail after the last whole pack.
+#ifndef PELLICOR_CLI_DAMAGE_H
+#define PELLICOR_CLI_DAMAGE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "RepairRun.h"
+
+namespace pellicor {
+namespace cli {
+
+enum DamageWhere { DAMAGE_BEFORE_FIRST_CELL, DAMAGE_BETWEEN_PACKS, DAMAGE_TAIL };
+
+struct DamageStretch {
+    int64_t llOffset;
+    int64_t llLength;
+    DamageWhere eWhere;
+};
+
+// Only for a run that found a first good cell.
+std::vector<DamageStretch> ListDamage(const RunResult &result);
+int64_t TotalLength(const std::vector<DamageStretch> &vStretches, DamageWhere eWhere);
+const char *WhereName(DamageWhere eWhere);
+
+} // namespace cli
+} // namespace pellicor
+
+#endif

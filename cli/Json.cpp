@@ -1,0 +1,37 @@
+#include "Json.h"
+
+#include <cstdio>
+
+namespace pellicor {
+namespace cli {
+
+std::string JsonString(const std::string &strText)
+{
+    std::string out = "\"";
+    for (unsigned char c : strText) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(int64_t llValue)
+{
+    return std::to_string(static_cast<long long>(llValue));
+}
+
+} // namespace cli
+} // namespace pellicor

@@ -1,0 +1,34 @@
+// The command line of one command, GNU style: short and long options in
+// any order among the operands, "--" ends the options.
+#ifndef PELLICOR_CLI_OPTIONS_H
+#define PELLICOR_CLI_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+namespace pellicor {
+namespace cli {
+
+struct Options {
+    bool bHelp = false;
+    bool bQuiet = false;
+    bool bVerbose = false;
+    bool bForce = false;
+    bool bKeepPartial = false;
+    bool bRescue = false;
+    bool bJson = false;
+    int nJobs = 0; // 0: one per processor
+    std::string strOutDir;
+    std::vector<std::string> vOperands;
+};
+
+enum Command { COMMAND_REPAIR, COMMAND_SCAN };
+
+// Parses argv[1..] of the command (argv[0] is its name). Returns false with
+// strError set when the line is malformed.
+bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std::string &strError);
+
+} // namespace cli
+} // namespace pellicor
+
+#endif

@@ -1,0 +1,33 @@
+// File names as the command receives them (bytes, meant as UTF-8) and as
+// the repair engine takes them (UTF-16).
+#ifndef PELLICOR_CLI_PATHTEXT_H
+#define PELLICOR_CLI_PATHTEXT_H
+
+#include <string>
+
+#include "pellicor.h"
+
+namespace pellicor {
+namespace cli {
+
+typedef std::basic_string<pellicor_char16> String16;
+
+// True when the bytes are well-formed UTF-8: shortest forms only, no
+// surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(const std::string &strText);
+// The UTF-16 form of well-formed UTF-8; only for text IsValidUtf8 accepts.
+String16 Utf8ToUtf16(const std::string &strText);
+// The name as it can be shown in a message: every byte that is not part of
+// well-formed UTF-8, and every control character, as \xNN.
+std::string Printable(const std::string &strText);
+// The last component of a path ("a/b.vob" gives "b.vob", "a/b/" gives "b").
+std::string BaseName(const std::string &strPath);
+// The folder that holds a path's last component; "." for a bare name.
+std::string DirName(const std::string &strPath);
+// strerror(nErrno) starting in lower case, to sit inside a sentence.
+std::string ErrnoText(int nErrno);
+
+} // namespace cli
+} // namespace pellicor
+
+#endif

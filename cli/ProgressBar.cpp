@@ -1,0 +1,115 @@
+#include "ProgressBar.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "Units.h"
+
+namespace pellicor {
+namespace cli {
+
+static const int kTerminalIntervalMs = 100;
+static const int kPlainIntervalMs = 5000;
+
+CProgressBar::Mode CProgressBar::ModeFor(std::FILE *fp, bool bQuiet)
+{
+    if (bQuiet)
+        return MODE_NONE;
+    return isatty(fileno(fp)) ? MODE_TERMINAL : MODE_PLAIN;
+}
+
+CProgressBar::CProgressBar(std::FILE *fp, Mode eMode)
+    : m_pOut(fp), m_eMode(eMode), m_bShown(false), m_tStart(std::chrono::steady_clock::now()), m_tLast(m_tStart),
+      m_bDrawnOnce(false)
+{
+}
+
+int CProgressBar::Width() const
+{
+    struct winsize ws = {};
+    if (ioctl(fileno(m_pOut), TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 20)
+        return ws.ws_col;
+    return 80;
+}
+
+std::string CProgressBar::Line(const std::string &strLabel, int64_t llDone, int64_t llTotal, bool bBar) const
+{
+    const double dElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_tStart).count();
+    const double dRate = dElapsed > 0 ? double(llDone) / dElapsed : 0;
+    const double dPercent = llTotal > 0 ? 100.0 * double(llDone) / double(llTotal) : 100.0;
+    char szPercent[16];
+    std::snprintf(szPercent, sizeof szPercent, "%5.1f%%", dPercent);
+    char szRate[32];
+    std::snprintf(szRate, sizeof szRate, "%.1f MB/s", dRate / 1e6);
+    const std::string strClock = dRate > 0 ? FormatDuration(double(llTotal - llDone) / dRate) : "--:--";
+    const std::string strDone = FormatBytes(llDone);
+    const std::string strTotal = FormatBytes(llTotal);
+
+    if (!bBar)
+        return "pellicor: " + strLabel + ": " + szPercent + " (" + strDone + " of " + strTotal + "), " + szRate + ", " +
+               strClock + " left";
+
+    // label, bar, percent, amount, rate, time left. The figures are padded
+    // to fixed widths so that the bar keeps its length from one drawing to
+    // the next; it takes what the terminal leaves, and goes when that is
+    // too little.
+    char szTail[96];
+    std::snprintf(szTail, sizeof szTail, " %s %7s of %7s %11s %7s left", szPercent, strDone.c_str(), strTotal.c_str(),
+                  szRate, strClock.c_str());
+    const std::string strTail = szTail;
+    std::string strHead = strLabel;
+    const int nWidth = Width() - 1; // the last column would wrap on some terminals
+    int nBar = nWidth - int(strHead.size() + strTail.size()) - 3;
+    if (nBar > 40)
+        nBar = 40;
+    std::string strLine = strHead;
+    if (nBar >= 10) {
+        const int nFull = llTotal > 0 ? int(double(nBar) * double(llDone) / double(llTotal)) : nBar;
+        strLine += " [" + std::string(size_t(nFull), '#') + std::string(size_t(nBar - nFull), '.') + "]";
+    }
+    strLine += strTail;
+    if (int(strLine.size()) > nWidth)
+        strLine.resize(size_t(nWidth));
+    return strLine;
+}
+
+void CProgressBar::Draw(const std::string &strLabel, int64_t llDone, int64_t llTotal)
+{
+    // \r and an erase to the end of the line: the new state overwrites the
+    // old whatever their lengths.
+    std::fprintf(m_pOut, "\r%s\033[K", Line(strLabel, llDone, llTotal, true).c_str());
+    std::fflush(m_pOut);
+    m_bShown = true;
+}
+
+void CProgressBar::Update(const std::string &strLabel, int64_t llDone, int64_t llTotal)
+{
+    if (m_eMode == MODE_NONE)
+        return;
+    const auto tNow = std::chrono::steady_clock::now();
+    const auto nSince = std::chrono::duration_cast<std::chrono::milliseconds>(tNow - m_tLast).count();
+    if (m_eMode == MODE_TERMINAL) {
+        if (m_bShown && m_bDrawnOnce && nSince < kTerminalIntervalMs)
+            return;
+        Draw(strLabel, llDone, llTotal);
+    } else {
+        if (nSince < kPlainIntervalMs)
+            return;
+        std::fprintf(m_pOut, "%s\n", Line(strLabel, llDone, llTotal, false).c_str());
+        std::fflush(m_pOut);
+    }
+    m_tLast = tNow;
+    m_bDrawnOnce = true;
+}
+
+void CProgressBar::Clear()
+{
+    if (m_eMode == MODE_TERMINAL && m_bShown) {
+        std::fputs("\r\033[K", m_pOut);
+        std::fflush(m_pOut);
+        m_bShown = false;
+    }
+}
+
+} // namespace cli
+} // namespace pellicor

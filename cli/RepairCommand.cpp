@@ -1,0 +1,125 @@
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Batch.h"
+#include "Commands.h"
+#include "Damage.h"
+#include "ExitStatus.h"
+#include "Help.h"
+#include "Options.h"
+#include "PathText.h"
+
+namespace pellicor {
+namespace cli {
+
+static void PrintUnreadable(const std::vector<SectorRange> &v)
+{
+    if (v.empty()) {
+        std::printf("  unreadable sectors:     none\n");
+        return;
+    }
+    int64_t llCount = 0;
+    for (const SectorRange &r : v)
+        llCount += r.llCount;
+    std::printf("  unreadable sectors:     %lld, read as zeros:", static_cast<long long>(llCount));
+    for (size_t i = 0; i < v.size(); ++i)
+        std::printf("%s %lld at %lld", i ? "," : "", static_cast<long long>(v[i].llCount),
+                    static_cast<long long>(v[i].llOffset));
+    std::printf("\n");
+}
+
+static void PrintSummary(const BatchItem &item, bool bRescue)
+{
+    const RunResult &r = item.result;
+    const std::vector<DamageStretch> v = ListDamage(r);
+    const long long llLead = TotalLength(v, DAMAGE_BEFORE_FIRST_CELL);
+    const long long llBetween = TotalLength(v, DAMAGE_BETWEEN_PACKS);
+    const long long llTail = TotalLength(v, DAMAGE_TAIL);
+    std::printf("%s -> %s: repaired in %.3f s\n", Printable(item.strSource).c_str(), Printable(item.strTarget).c_str(),
+                item.dSeconds);
+    std::printf("  packs written:          %lld (%lld bytes)\n", static_cast<long long>(r.stats.llPacksWritten),
+                static_cast<long long>(r.stats.llPacksWritten * 2048));
+    std::printf("  passed over as damage:  %lld bytes (%lld before the first cell, %lld between packs, %lld at the "
+                "end)\n",
+                llLead + llBetween + llTail, llLead, llBetween, llTail);
+    if (r.stats.llDiscontinuities == 0)
+        std::printf("  clock discontinuities:  none\n");
+    else
+        std::printf("  clock discontinuities:  %lld, re-stamped\n", static_cast<long long>(r.stats.llDiscontinuities));
+    if (bRescue)
+        PrintUnreadable(r.vUnreadable);
+}
+
+int RunRepairCommand(int argc, char **argv)
+{
+    Options options;
+    std::string strError;
+    if (!ParseOptions(COMMAND_REPAIR, argc, argv, options, strError))
+        return UsageError("repair", strError);
+    if (options.bHelp) {
+        std::fputs(kRepairHelp, stdout);
+        return EXIT_OK;
+    }
+
+    std::vector<std::unique_ptr<BatchItem>> vItems;
+    if (options.strOutDir.empty()) {
+        if (options.vOperands.size() != 2)
+            return UsageError("repair", options.vOperands.size() < 2 ? "give SRC and DST, or -o DIR FILE..."
+                                                                     : "give SRC and DST only; for several files "
+                                                                       "use -o DIR FILE...");
+        vItems.emplace_back(new BatchItem);
+        vItems.back()->strSource = options.vOperands[0];
+        vItems.back()->strTarget = options.vOperands[1];
+    } else {
+        if (options.vOperands.empty())
+            return UsageError("repair", "give the files to repair into " + Printable(options.strOutDir));
+        struct stat st;
+        int nErr = 0;
+        if (stat(options.strOutDir.c_str(), &st) != 0)
+            nErr = errno;
+        else if (!S_ISDIR(st.st_mode))
+            nErr = ENOTDIR;
+        if (nErr) {
+            std::fprintf(stderr, "pellicor: cannot write into %s: %s\n", Printable(options.strOutDir).c_str(),
+                         ErrnoText(nErr).c_str());
+            return EXIT_TARGET;
+        }
+        std::map<std::string, std::string> mSeen;
+        for (const std::string &strFile : options.vOperands) {
+            const std::string strTarget = options.strOutDir + "/" + BaseName(strFile);
+            auto it = mSeen.find(strTarget);
+            if (it != mSeen.end())
+                return UsageError("repair", Printable(it->second) + " and " + Printable(strFile) +
+                                                " would both be written to " + Printable(strTarget));
+            mSeen[strTarget] = strFile;
+            vItems.emplace_back(new BatchItem);
+            vItems.back()->strSource = strFile;
+            vItems.back()->strTarget = strTarget;
+        }
+    }
+
+    BatchSettings settings;
+    settings.nJobs = options.nJobs > 0 ? options.nJobs : int(sysconf(_SC_NPROCESSORS_ONLN));
+    settings.bRescue = options.bRescue;
+    settings.bVerbose = options.bVerbose;
+    settings.bForce = options.bForce;
+    settings.bKeepPartial = options.bKeepPartial;
+    settings.eProgress = CProgressBar::ModeFor(stderr, options.bQuiet);
+    // The engine's own lines would tear the bar apart on a shared terminal.
+    if (options.bVerbose && settings.eProgress == CProgressBar::MODE_TERMINAL)
+        settings.eProgress = CProgressBar::MODE_NONE;
+
+    const bool bQuiet = options.bQuiet;
+    const bool bRescue = options.bRescue;
+    CBatch batch(settings, [bQuiet, bRescue](const BatchItem &item) {
+        if (item.nStatus == EXIT_OK && !bQuiet)
+            PrintSummary(item, bRescue);
+    });
+    return batch.Run(vItems);
+}
+
+} // namespace cli
+} // namespace pellicor

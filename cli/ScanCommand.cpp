@@ -1,0 +1,140 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "Batch.h"
+#include "Commands.h"
+#include "Damage.h"
+#include "ExitStatus.h"
+#include "Help.h"
+#include "Json.h"
+#include "Options.h"
+#include "PathText.h"
+
+namespace pellicor {
+namespace cli {
+
+static bool HasFindings(const BatchItem &item)
+{
+    return item.bEngineRan && item.result.llFirstCell >= 0;
+}
+
+static void PrintText(const BatchItem &item)
+{
+    if (item.nStatus != EXIT_OK && !HasFindings(item))
+        return;
+    const RunResult &r = item.result;
+    const std::vector<DamageStretch> vDamage = ListDamage(r);
+    std::printf("%s: %lld bytes\n", Printable(item.strSource).c_str(), static_cast<long long>(r.llSize));
+    std::printf("  first good cell at %lld\n", static_cast<long long>(r.llFirstCell));
+
+    // Damage and clock jumps in source order; a jump sits at the pack after
+    // the damage that precedes it.
+    size_t d = 0, j = 0;
+    while (d < vDamage.size() || j < r.vJumps.size()) {
+        if (j == r.vJumps.size() || (d < vDamage.size() && vDamage[d].llOffset <= r.vJumps[j].llOffset)) {
+            const DamageStretch &s = vDamage[d++];
+            std::printf("  damage at %lld: %lld bytes%s\n", static_cast<long long>(s.llOffset),
+                        static_cast<long long>(s.llLength),
+                        s.eWhere == DAMAGE_BEFORE_FIRST_CELL ? " before the first cell"
+                        : s.eWhere == DAMAGE_TAIL            ? " at the end, after the last whole pack"
+                                                             : "");
+        } else {
+            const JumpRecord &k = r.vJumps[j++];
+            std::printf("  clock discontinuity at %lld: SCR %lld -> %lld\n", static_cast<long long>(k.llOffset),
+                        static_cast<long long>(k.llPrevScr), static_cast<long long>(k.llScr));
+        }
+    }
+    for (const SectorRange &u : r.vUnreadable)
+        std::printf("  unreadable at %lld: %lld sectors, read as zeros\n", static_cast<long long>(u.llOffset),
+                    static_cast<long long>(u.llCount));
+    if (vDamage.empty() && r.vJumps.empty())
+        std::printf("  no damage, no clock discontinuity\n");
+    int64_t llDropped = 0;
+    for (const DamageStretch &s : vDamage)
+        llDropped += s.llLength;
+    std::printf("  a repair keeps %lld packs (%lld bytes) and drops %lld bytes\n",
+                static_cast<long long>(r.stats.llPacksWritten), static_cast<long long>(r.stats.llPacksWritten * 2048),
+                static_cast<long long>(llDropped));
+}
+
+static std::string JsonEntry(const BatchItem &item)
+{
+    const RunResult &r = item.result;
+    const bool bFound = HasFindings(item);
+    std::string s = "    {\"file\": " + JsonString(Printable(item.strSource));
+    s += ", \"status\": " + std::to_string(item.nStatus);
+    s += ", \"error\": " + (item.nStatus == EXIT_OK ? std::string("null") : JsonString(item.strMessage));
+    s += ",\n     \"size\": " + (item.bEngineRan ? JsonNumber(r.llSize) : std::string("null"));
+    s += ", \"first_cell\": " + (bFound ? JsonNumber(r.llFirstCell) : std::string("null"));
+
+    const std::vector<DamageStretch> vDamage = bFound ? ListDamage(r) : std::vector<DamageStretch>();
+    int64_t llDropped = 0;
+    for (const DamageStretch &d : vDamage)
+        llDropped += d.llLength;
+    // A file the engine read without finding a cell would drop every byte.
+    s += ", \"packs_kept\": " + (item.bEngineRan ? JsonNumber(r.stats.llPacksWritten) : std::string("null"));
+    s += ", \"bytes_dropped\": " + (!item.bEngineRan ? std::string("null") : JsonNumber(bFound ? llDropped : r.llSize));
+
+    s += ",\n     \"damage\": [";
+    for (size_t i = 0; i < vDamage.size(); ++i)
+        s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(vDamage[i].llOffset) +
+             ", \"length\": " + JsonNumber(vDamage[i].llLength) + ", \"where\": \"" + WhereName(vDamage[i].eWhere) +
+             "\"}";
+    s += "],\n     \"discontinuities\": [";
+    for (size_t i = 0; i < r.vJumps.size(); ++i)
+        s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(r.vJumps[i].llOffset) +
+             ", \"prev_scr\": " + JsonNumber(r.vJumps[i].llPrevScr) + ", \"scr\": " + JsonNumber(r.vJumps[i].llScr) +
+             "}";
+    s += "],\n     \"unreadable\": [";
+    for (size_t i = 0; i < r.vUnreadable.size(); ++i)
+        s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(r.vUnreadable[i].llOffset) +
+             ", \"sectors\": " + JsonNumber(r.vUnreadable[i].llCount) + "}";
+    return s + "]}";
+}
+
+int RunScanCommand(int argc, char **argv)
+{
+    Options options;
+    std::string strError;
+    if (!ParseOptions(COMMAND_SCAN, argc, argv, options, strError))
+        return UsageError("scan", strError);
+    if (options.bHelp) {
+        std::fputs(kScanHelp, stdout);
+        return EXIT_OK;
+    }
+    if (options.vOperands.empty())
+        return UsageError("scan", "give the files to scan");
+
+    std::vector<std::unique_ptr<BatchItem>> vItems;
+    for (const std::string &strFile : options.vOperands) {
+        vItems.emplace_back(new BatchItem);
+        vItems.back()->strSource = strFile;
+    }
+    BatchSettings settings;
+    settings.nJobs = 1; // one file after another: the report reads in order
+    settings.bRescue = options.bRescue;
+    settings.bVerbose = false;
+    settings.bForce = false;
+    settings.bKeepPartial = false;
+    settings.eProgress = CProgressBar::ModeFor(stderr, options.bQuiet);
+
+    std::vector<std::string> vJson;
+    const bool bJson = options.bJson;
+    CBatch batch(settings, [bJson, &vJson](const BatchItem &item) {
+        if (bJson)
+            vJson.push_back(JsonEntry(item));
+        else
+            PrintText(item);
+    });
+    const int nStatus = batch.Run(vItems);
+    if (bJson) {
+        std::printf("{\"schema\": 1, \"files\": [\n");
+        for (size_t i = 0; i < vJson.size(); ++i)
+            std::printf("%s%s\n", vJson[i].c_str(), i + 1 < vJson.size() ? "," : "");
+        std::printf("]}\n");
+    }
+    return nStatus;
+}
+
+} // namespace cli
+} // namespace pellicor

@@ -1,0 +1,67 @@
+#include "Signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace pellicor {
+namespace cli {
+
+static int g_aPipe[2] = {-1, -1};
+static volatile sig_atomic_t g_nSignal = 0;
+
+static void OnSignal(int nSignal)
+{
+    if (g_nSignal == 0)
+        g_nSignal = nSignal;
+    WakeMainThread();
+}
+
+bool InstallSignalHandlers()
+{
+    if (pipe2(g_aPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction sa = {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal stops the job like SIGTERM: the temporary target is
+    // removed rather than left behind by a killed process.
+    sigaction(SIGHUP, &sa, nullptr);
+    // A reader that goes away (pellicor scan | head) must not kill a repair
+    // half-way either; the lost output is the only loss.
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+int ReceivedSignal()
+{
+    return g_nSignal;
+}
+
+void WakeMainThread()
+{
+    const int nSaved = errno;
+    const char c = 1;
+    // A full pipe already holds a wake-up; losing this byte loses nothing.
+    ssize_t n = write(g_aPipe[1], &c, 1);
+    (void)n;
+    errno = nSaved;
+}
+
+void WaitForWakeup(int nMillis)
+{
+    struct pollfd pfd = {g_aPipe[0], POLLIN, 0};
+    if (poll(&pfd, 1, nMillis) > 0) {
+        char buf[64];
+        while (read(g_aPipe[0], buf, sizeof buf) > 0) {
+        }
+    }
+}
+
+} // namespace cli
+} // namespace pellicor

@@ -1,0 +1,54 @@
+// The target of one repair, written so that no data is ever destroyed: the
+// engine writes a new file in a private folder beside the target
+// (.NAME.pellicor-XXXXXX/target.part, or .pellicor-XXXXXX/... when NAME is
+// too long for that), which takes the target's name only once the run has
+// succeeded, or, when asked, once it has stopped early, cut to whole packs.
+// The engine creates that file itself: a file that existed and was emptied
+// on opening would have the file system write it out at close, which costs
+// as much as a third of the repair.
+#ifndef PELLICOR_CLI_TARGETFILE_H
+#define PELLICOR_CLI_TARGETFILE_H
+
+#include <string>
+#include <sys/stat.h>
+
+namespace pellicor {
+namespace cli {
+
+class CTargetFile {
+public:
+    CTargetFile(const std::string &strPath, bool bForce) : m_strPath(strPath), m_bForce(bForce) {}
+    // Removes a temporary file that was never committed.
+    ~CTargetFile();
+    CTargetFile(const CTargetFile &) = delete;
+    CTargetFile &operator=(const CTargetFile &) = delete;
+
+    // Refuses a target that is the source (same device and inode, however
+    // it is spelt, hard links included), a directory, or an existing file
+    // without bForce; then makes the temporary file. Returns an exit status,
+    // with strMessage set on failure.
+    int Create(const struct stat &stSource, const std::string &strSourceName, std::string &strMessage);
+    const std::string &TempPath() const { return m_strTemp; }
+    const std::string &Path() const { return m_strPath; }
+
+    // Gives the temporary file the target's name. With bWholePacks the file
+    // is first cut to a multiple of 2048 bytes. Returns an exit status; sets
+    // *pllSize to the size the target has then.
+    int Commit(bool bWholePacks, std::string &strMessage, long long *pllSize = nullptr);
+    // Removes the temporary file and its folder.
+    void Discard();
+
+private:
+    // Removes what is left of the temporary file's folder.
+    void RemoveTempDir();
+
+    std::string m_strPath;
+    bool m_bForce;
+    std::string m_strTempDir;
+    std::string m_strTemp;
+};
+
+} // namespace cli
+} // namespace pellicor
+
+#endif

@@ -1,0 +1,78 @@
+# What `cmake --install` puts into the prefix.
+#
+# Windows: the release package for hosts of Pellicor.dll:
+#   bin/Pellicor.dll, lib/libPellicor.dll.a (MinGW import library),
+#   lib/Pellicor.def (for `lib /def` of other tool chains),
+#   include/pellicor.h, example/host.c, README.txt
+# Elsewhere: lib/libpellicor.so*, include/pellicor.h, the CMake package
+#   Pellicor (imported target Pellicor::pellicor) and lib/pkgconfig/pellicor.pc.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../include/pellicor.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+if(WIN32)
+  # The linker's own import library would make hosts import the decorated
+  # names (StartRepair@4), which the DLL does not export. dlltool -k makes
+  # one whose symbols still carry @N, so that hosts' stdcall references
+  # resolve, but whose import entries name the undecorated exports.
+  set(_pellicor_def ${CMAKE_CURRENT_LIST_DIR}/../src/api/Pellicor.def)
+  set(_pellicor_implib ${CMAKE_BINARY_DIR}/package/libPellicor.dll.a)
+  if(NOT PELLICOR_DLLTOOL)
+    find_program(PELLICOR_DLLTOOL NAMES i686-w64-mingw32-dlltool dlltool REQUIRED)
+  endif()
+  add_custom_command(OUTPUT ${_pellicor_implib}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/package
+    COMMAND ${PELLICOR_DLLTOOL} -d ${_pellicor_def} -D Pellicor.dll -k -l ${_pellicor_implib}
+    DEPENDS ${_pellicor_def}
+    COMMENT "Import library for MinGW hosts: libPellicor.dll.a"
+    VERBATIM)
+  add_custom_target(pellicor_implib ALL DEPENDS ${_pellicor_implib})
+
+  install(FILES $<TARGET_FILE:pellicor> DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${_pellicor_implib} ${_pellicor_def} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/example/host.c DESTINATION example)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/README.txt DESTINATION .)
+
+  # `cpack` in the build folder makes the same tree as a ZIP.
+  if(CMAKE_SOURCE_DIR STREQUAL PROJECT_SOURCE_DIR)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_NAME pellicor)
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+    set(CPACK_PACKAGE_FILE_NAME pellicor-${PROJECT_VERSION}-win32)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    include(CPack)
+  endif()
+else()
+  install(TARGETS pellicor EXPORT PellicorTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(_pellicor_cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/Pellicor)
+  install(EXPORT PellicorTargets NAMESPACE Pellicor:: DESTINATION ${_pellicor_cmakedir})
+
+  # The library's thread dependency is private to the shared object, so the
+  # package needs no find_dependency.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/PellicorConfig.cmake @ONLY
+    CONTENT "include(\"\${CMAKE_CURRENT_LIST_DIR}/PellicorTargets.cmake\")\n")
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/PellicorConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/package/PellicorConfig.cmake ${CMAKE_BINARY_DIR}/package/PellicorConfigVersion.cmake
+    DESTINATION ${_pellicor_cmakedir})
+
+  # The .pc file finds the prefix from its own place, so that the package
+  # can be installed anywhere with `cmake --install --prefix`.
+  file(RELATIVE_PATH _pellicor_pc_up /x/${CMAKE_INSTALL_LIBDIR}/pkgconfig /x)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/pellicor.pc @ONLY CONTENT
+"prefix=\${pcfiledir}/@_pellicor_pc_up@
+libdir=\${prefix}/@CMAKE_INSTALL_LIBDIR@
+includedir=\${prefix}/@CMAKE_INSTALL_INCLUDEDIR@
+
+Name: pellicor
+Description: Repair of damaged DVD-Video title files (VOB)
+Version: @PROJECT_VERSION@
+Libs: -L\${libdir} -lpellicor
+Cflags: -I\${includedir}
+")
+  install(FILES ${CMAKE_BINARY_DIR}/package/pellicor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()

@@ -1,0 +1,678 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the pellicor command: real streams from ffmpeg's DVD
+muxer, real files, real signals and a real pseudo-terminal.
+
+Environment: PELLICOR_BIN (the command), PELLICOR_TEST_STREAMS (folder with
+ntsc.vob and pal.vob), PELLICOR_SOURCE_DIR (the source tree, for the sample
+and the main-job script). Run one group with: test_cli.py -v StatusTest
+"""
+import errno
+import fcntl
+import glob
+import json
+import os
+import pty
+import re
+import resource
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import termios
+import time
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # the source tree stays as it is
+import faultfs  # noqa: E402
+
+BIN = os.environ.get("PELLICOR_BIN", "pellicor")
+STREAMS = os.environ.get("PELLICOR_TEST_STREAMS", "")
+SOURCE_DIR = os.environ.get("PELLICOR_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+SAMPLE = os.path.join(SOURCE_DIR, "testdata", "damaged-sample.vob")
+PACK = 2048
+
+SAMPLE_SCAN = """\
+{name}: 1589669 bytes
+  first good cell at 40000
+  damage at 0: 40000 bytes before the first cell
+  damage at 244800: 2048 bytes
+  damage at 656448: 4096 bytes
+  damage at 961600: 2048 bytes
+  damage at 1168448: 333 bytes
+  clock discontinuity at 1326477: SCR 761764 -> 0
+  damage at 1588621: 1048 bytes at the end, after the last whole pack
+  a repair keeps 752 packs (1540096 bytes) and drops 49573 bytes
+"""
+
+SAMPLE_SUMMARY = """\
+{src} -> {dst}: repaired in T s
+  packs written:          752 (1540096 bytes)
+  passed over as damage:  49573 bytes (40000 before the first cell, 8525 between packs, 1048 at the end)
+  clock discontinuities:  1, re-stamped
+"""
+
+CLEAN_SCAN = """\
+{name}: {size} bytes
+  first good cell at 0
+  no damage, no clock discontinuity
+  a repair keeps {packs} packs ({size} bytes) and drops 0 bytes
+"""
+
+
+def run(args, cwd=None, preexec_fn=None, env=None):
+    p = subprocess.run([BIN] + args, cwd=cwd, capture_output=True, preexec_fn=preexec_fn, env=env)
+    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+
+
+def timeless(text):
+    """The one part of the output that changes from run to run: the time taken."""
+    return re.sub(r"repaired in \d+\.\d{3} s", "repaired in T s", text)
+
+
+def stream(name):
+    path = os.path.join(STREAMS, name)
+    if not os.path.isfile(path):
+        raise unittest.SkipTest(f"{path} missing: ffmpeg is not installed (scripts/install-deps.sh)")
+    return path
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def make_holes(path, reps, hole):
+    """A long repair without gigabytes on disk: real streams with sparse holes
+    of zeros between them, which the repair scans and passes over."""
+    data = read(stream("ntsc.vob"))
+    with open(path, "wb") as f:
+        for _ in range(reps):
+            f.write(data)
+            f.seek(hole, os.SEEK_CUR)
+        f.write(data)
+
+
+class Dir(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pellicor-cli-")
+        os.chmod(self.dir, 0o755)
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def listing(self, folder=None):
+        return sorted(os.listdir(folder or self.dir))
+
+    def copy_sample(self, name="in.vob"):
+        shutil.copyfile(SAMPLE, self.path(name))
+        return name
+
+
+def as_nobody():
+    """Permission checks mean nothing to root: drop to nobody for them."""
+    if os.getuid() == 0:
+        os.setgid(65534)
+        os.setuid(65534)
+
+
+def file_size_limit(limit):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        # Ignored, so that a write past the limit fails with EFBIG instead.
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    return apply
+
+
+class StatusTest(Dir):
+    """Every exit status with its exact message, and what each leaves behind."""
+
+    def test_usage_errors(self):
+        cases = [
+            ([], "pellicor: no command given (repair or scan)\nTry 'pellicor --help' for more information.\n"),
+            (["fix"], "pellicor: unknown command 'fix' (repair or scan)\nTry 'pellicor --help' for more information.\n"),
+            (["--frob"], "pellicor: unknown option '--frob'\nTry 'pellicor --help' for more information.\n"),
+            (["repair", "--frob", "a", "b"],
+             "pellicor repair: unknown option '--frob'\nTry 'pellicor repair --help' for more information.\n"),
+            (["repair", "-x", "a", "b"],
+             "pellicor repair: unknown option '-x'\nTry 'pellicor repair --help' for more information.\n"),
+            (["repair", "a"],
+             "pellicor repair: give SRC and DST, or -o DIR FILE...\n"
+             "Try 'pellicor repair --help' for more information.\n"),
+            (["repair", "a", "b", "c"],
+             "pellicor repair: give SRC and DST only; for several files use -o DIR FILE...\n"
+             "Try 'pellicor repair --help' for more information.\n"),
+            (["repair", "-j", "0", "-o", ".", "a"],
+             "pellicor repair: invalid number of jobs '0' (a whole number from 1 to 1024)\n"
+             "Try 'pellicor repair --help' for more information.\n"),
+            (["repair", "a", "-o"],
+             "pellicor repair: option '-o' needs a value\nTry 'pellicor repair --help' for more information.\n"),
+            (["repair", "-o", ".", "x/a.vob", "y/a.vob"],
+             "pellicor repair: x/a.vob and y/a.vob would both be written to ./a.vob\n"
+             "Try 'pellicor repair --help' for more information.\n"),
+            (["scan"], "pellicor scan: give the files to scan\nTry 'pellicor scan --help' for more information.\n"),
+            (["scan", "--force", "a"],
+             "pellicor scan: unknown option '--force'\nTry 'pellicor scan --help' for more information.\n"),
+        ]
+        for args, stderr in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(args, cwd=self.dir), (1, "", stderr))
+        self.assertEqual(self.listing(), [])
+
+    def test_failures(self):
+        src = self.copy_sample()
+        write(self.path("junk.vob"), bytes(range(256)) * 400)
+        os.mkdir(self.path("folder"))
+        write(self.path("taken.vob"), b"keep me")
+        os.link(self.path(src), self.path("hardlink.vob"))
+        os.symlink(src, self.path("symlink.vob"))
+        write(self.path("locked.vob"), b"")
+        os.chmod(self.path("locked.vob"), 0)
+        os.mkdir(self.path("readonly"))
+        os.chmod(self.path("readonly"), 0o555)
+        bad = b"bad\xff.vob"
+        write(os.path.join(self.dir.encode(), bad), read(SAMPLE))
+        nocell = ("pellicor: junk.vob: no good cell: the file holds no two consecutive well-formed 2048-byte "
+                  "packs, so there is nothing to recover; is it a DVD-Video title file (VTS_nn_n.VOB)?\n")
+        same = ("pellicor: refusing to write {0}: it is the source in.vob itself, and writing it would destroy "
+                "it; choose another target\n")
+        cases = [
+            # args, status, stderr, run as nobody
+            (["repair", "missing.vob", "out.vob"], 2,
+             "pellicor: cannot open missing.vob for reading: no such file or directory\n", False),
+            (["repair", "folder", "out.vob"], 2,
+             "pellicor: cannot repair folder: it is a directory; give the VOB files inside it\n", False),
+            (["repair", "locked.vob", "out.vob"], 2,
+             "pellicor: cannot open locked.vob for reading: permission denied\n", True),
+            (["repair", bad, "out.vob"], 2,
+             "pellicor: bad\\xFF.vob: the file name is not valid UTF-8, and the repair engine takes only names "
+             "it can convert to UTF-16; rename the file\n", False),
+            (["repair", "junk.vob", "out.vob"], 3, nocell, False),
+            (["scan", "junk.vob"], 3, nocell, False),
+            (["repair", src, "taken.vob"], 4, "pellicor: taken.vob exists; use --force to overwrite it\n", False),
+            (["repair", src, "in.vob"], 4, same.format("in.vob"), False),
+            (["repair", "--force", src, "hardlink.vob"], 4, same.format("hardlink.vob"), False),
+            (["repair", "--force", src, "symlink.vob"], 4, same.format("symlink.vob"), False),
+            (["repair", "--force", src, "folder/../in.vob"], 4, same.format("folder/../in.vob"), False),
+            (["repair", "--force", src, self.path(src)], 4, same.format(self.path(src)), False),
+            (["repair", src, "folder"], 4,
+             "pellicor: cannot write folder: it is a directory; use -o DIR to write into a folder\n", False),
+            (["repair", src, "nowhere/out.vob"], 4,
+             "pellicor: cannot open target nowhere/out.vob for writing: no such file or directory\n", False),
+            (["repair", src, "readonly/out.vob"], 4,
+             "pellicor: cannot open target readonly/out.vob for writing: permission denied\n", True),
+            (["repair", src, b"out\xfe.vob"], 4,
+             "pellicor: out\\xFE.vob: the target name is not valid UTF-8, and the repair engine takes only names "
+             "it can convert to UTF-16; choose another name\n", False),
+            (["repair", "-o", "nowhere", src], 4, "pellicor: cannot write into nowhere: no such file or directory\n",
+             False),
+            # A real read error: the kernel refuses the bytes at address 0.
+            (["repair", "/proc/self/mem", "out.vob"], 6,
+             "pellicor: reading /proc/self/mem failed: the medium may be damaged; nothing was written under the "
+             "name out.vob; try again with --rescue, which reads unreadable sectors as zeros and goes on\n", False),
+            (["scan", "/proc/self/mem"], 6,
+             "pellicor: reading /proc/self/mem failed: the medium may be damaged; try again with --rescue, which "
+             "reads unreadable sectors as zeros and goes on\n", False),
+        ]
+        before = {n: read(self.path(n)) for n in ["in.vob", "taken.vob"]}
+        for args, status, stderr, nobody in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(args, cwd=self.dir, preexec_fn=as_nobody if nobody else None),
+                                 (status, "", stderr))
+                names = self.listing()
+                self.assertNotIn("out.vob", names)
+                self.assertEqual([n for n in names if "pellicor" in n], [])
+        self.assertEqual({n: read(self.path(n)) for n in before}, before)
+
+    def test_write_failure(self):
+        """A file-size limit makes the target's writes fail for real (EFBIG)."""
+        src = self.copy_sample()
+        limit = 1 << 20
+        status, out, err = run(["repair", src, "out.vob"], cwd=self.dir, preexec_fn=file_size_limit(limit))
+        self.assertEqual((status, out), (5, ""))
+        self.assertEqual(err, "pellicor: writing out.vob failed: the disk may be full, or the file too large for "
+                              "its file system; nothing was written under the name out.vob; free some space or "
+                              "write elsewhere (-o DIR)\n")
+        self.assertEqual(self.listing(), ["in.vob"])
+
+        status, out, err = run(["repair", "--keep-partial", src, "out.vob"], cwd=self.dir,
+                               preexec_fn=file_size_limit(limit))
+        kept = os.path.getsize(self.path("out.vob"))
+        self.assertEqual((status, out), (5, ""))
+        self.assertEqual(err, f"pellicor: writing out.vob failed: the disk may be full, or the file too large for "
+                              f"its file system; the {kept // PACK} whole packs written so far were kept in "
+                              f"out.vob; free some space or write elsewhere (-o DIR)\n")
+        self.assertEqual(kept % PACK, 0)
+        self.assertGreater(kept, 0)
+        self.assertLessEqual(kept, limit)
+        self.assertEqual(self.listing(), ["in.vob", "out.vob"])
+        self.assertEqual(run(["repair", "--force", src, "full.vob"], cwd=self.dir)[0], 0)
+        self.assertEqual(read(self.path("out.vob")), read(self.path("full.vob"))[:kept])
+
+
+class SafetyTest(Dir):
+    """The target appears only whole, and only where it may."""
+
+    def test_success_writes_only_the_target(self):
+        src = self.copy_sample()
+        os.umask(0o022)
+        self.assertEqual(run(["repair", "-q", src, "out.vob"], cwd=self.dir), (0, "", ""))
+        self.assertEqual(self.listing(), ["in.vob", "out.vob"])
+        self.assertEqual(os.stat(self.path("out.vob")).st_mode & 0o777, 0o644)
+        self.assertEqual(read(self.path("in.vob")), read(SAMPLE))
+
+    def test_force_overwrites(self):
+        src = self.copy_sample()
+        write(self.path("out.vob"), b"old")
+        self.assertEqual(run(["repair", "-q", src, "out.vob"], cwd=self.dir)[0], 4)
+        self.assertEqual(read(self.path("out.vob")), b"old")
+        self.assertEqual(run(["repair", "-q", "-f", src, "out.vob"], cwd=self.dir), (0, "", ""))
+        self.assertEqual(os.path.getsize(self.path("out.vob")), 752 * PACK)
+        self.assertEqual(self.listing(), ["in.vob", "out.vob"])
+
+    def test_failed_run_leaves_an_existing_target_alone(self):
+        write(self.path("junk.vob"), b"\0" * 100000)
+        write(self.path("out.vob"), b"old")
+        self.assertEqual(run(["repair", "-f", "junk.vob", "out.vob"], cwd=self.dir)[0], 3)
+        self.assertEqual(read(self.path("out.vob")), b"old")
+        self.assertEqual(self.listing(), ["junk.vob", "out.vob"])
+
+
+class InterruptTest(Dir):
+    """Ctrl-C and SIGTERM in the middle of a long repair."""
+
+    REPS, HOLE = 40, 64 << 20
+
+    def setUp(self):
+        super().setUp()
+        make_holes(self.path("long.vob"), self.REPS, self.HOLE)
+
+    def wait_for_copy(self, proc):
+        """Until the temporary target holds packs: the copy is under way."""
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            temps = glob.glob(self.path(".out.vob.pellicor-*"))
+            if temps and os.path.getsize(temps[0]) > 0:
+                return
+            self.assertIsNone(proc.poll(), "the repair ended before it could be interrupted")
+            time.sleep(0.005)
+        self.fail("the copy never started")
+
+    def ctrl_c(self, extra):
+        master, slave = pty.openpty()
+        proc = subprocess.Popen([BIN, "repair"] + extra + ["long.vob", "out.vob"], cwd=self.dir, stdin=slave,
+                                stdout=subprocess.PIPE, stderr=slave, start_new_session=True,
+                                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+        self.wait_for_copy(proc)
+        os.write(master, b"\x03")  # the terminal turns it into SIGINT for the job
+        out = proc.stdout.read()
+        status = proc.wait(30)
+        err = read_all(master)
+        os.close(master)
+        return status, out.decode(), err.decode()
+
+    def test_ctrl_c_leaves_no_target(self):
+        status, out, err = self.ctrl_c([])
+        self.assertEqual((status, out), (130, ""))
+        self.assertTrue(err.endswith("\r\x1b[Kpellicor: long.vob: interrupted; nothing was written under the name "
+                                     "out.vob\r\n"), repr(err[-200:]))
+        self.assertEqual(self.listing(), ["long.vob"])
+
+    def test_ctrl_c_keeps_whole_packs_with_keep_partial(self):
+        status, out, err = self.ctrl_c(["--keep-partial"])
+        self.assertEqual((status, out), (130, ""))
+        kept = os.path.getsize(self.path("out.vob"))
+        self.assertTrue(err.endswith(f"pellicor: long.vob: interrupted; the {kept // PACK} whole packs written so "
+                                     f"far were kept in out.vob\r\n"), repr(err[-200:]))
+        self.assertEqual(kept % PACK, 0)
+        self.assertEqual(self.listing(), ["long.vob", "out.vob"])
+        self.assertEqual(run(["repair", "-q", "long.vob", "full.vob"], cwd=self.dir)[0], 0)
+        full = os.path.getsize(self.path("full.vob"))
+        self.assertLess(kept, full)
+        with open(self.path("full.vob"), "rb") as f:
+            self.assertEqual(read(self.path("out.vob")), f.read(kept))
+
+    def test_sigterm_and_sighup(self):
+        for sig, status in [(signal.SIGTERM, 143), (signal.SIGHUP, 129)]:
+            with self.subTest(signal=sig):
+                proc = subprocess.Popen([BIN, "repair", "long.vob", "out.vob"], cwd=self.dir,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.wait_for_copy(proc)
+                proc.send_signal(sig)
+                out, err = proc.communicate(timeout=30)
+                self.assertEqual((proc.returncode, out, err),
+                                 (status, b"", b"pellicor: long.vob: terminated; nothing was written under the "
+                                               b"name out.vob\n"))
+                self.assertEqual(self.listing(), ["long.vob"])
+
+
+def read_all(fd):
+    """Everything a pseudo-terminal's master has, until the other side closes."""
+    chunks = []
+    while True:
+        try:
+            r, _, _ = select.select([fd], [], [], 10)
+            if not r:
+                break
+            data = os.read(fd, 65536)
+        except OSError as e:
+            if e.errno == errno.EIO:  # no process holds the terminal any more
+                break
+            raise
+        if not data:
+            break
+        chunks.append(data)
+    return b"".join(chunks)
+
+
+class ProgressTest(Dir):
+    """The bar under a real pseudo-terminal."""
+
+    def run_on_pty(self, args, columns=100):
+        make_holes(self.path("long.vob"), 20, 64 << 20)
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+        proc = subprocess.Popen([BIN] + args, cwd=self.dir, stdin=slave, stdout=subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        out = proc.stdout.read()
+        err = read_all(master)
+        os.close(master)
+        return proc.wait(30), out.decode(), err.decode()
+
+    def test_bar_draws_updates_and_ends_clean(self):
+        status, out, err = self.run_on_pty(["repair", "long.vob", "out.vob"])
+        self.assertEqual(status, 0)
+        self.assertTrue(out.startswith("long.vob -> out.vob: repaired in "))
+        self.assertNotIn("\n", err)
+        self.assertTrue(err.endswith("\r\x1b[K"), repr(err[-100:]))
+        draws = re.findall(r"\r([^\r\x1b]*)\x1b\[K", err)
+        bars = [d for d in draws if d]
+        self.assertGreaterEqual(len(bars), 2, repr(err[:300]))
+        line = re.compile(r"long\.vob \[([#.]{10,40})\] +(\d+\.\d)% +\d\S* \S+ of +\S+ \S+ +\d+\.\d MB/s +"
+                          r"(\d+:\d\d|--:--) left$")
+        percents = []
+        for bar in bars:
+            m = line.match(bar)
+            self.assertIsNotNone(m, repr(bar))
+            # The figures keep their widths, so the bar keeps its length.
+            self.assertEqual((len(bar), len(m.group(1))), (len(bars[0]), len(line.match(bars[0]).group(1))))
+            self.assertLessEqual(len(bar), 99)
+            percents.append(float(m.group(2)))
+        self.assertEqual(percents, sorted(percents))
+        self.assertLess(percents[0], 100.0)
+
+    def test_narrow_terminal_drops_the_bar_not_the_figures(self):
+        status, _, err = self.run_on_pty(["repair", "long.vob", "out.vob"], columns=50)
+        self.assertEqual(status, 0)
+        for bar in [d for d in re.findall(r"\r([^\r\x1b]*)\x1b\[K", err) if d]:
+            self.assertLessEqual(len(bar), 49)
+            self.assertNotIn("[", bar)
+
+    def test_quiet_draws_nothing(self):
+        status, out, err = self.run_on_pty(["repair", "--quiet", "long.vob", "out.vob"])
+        self.assertEqual((status, out, err), (0, "", ""))
+
+
+class BatchTest(Dir):
+    def test_three_at_once(self):
+        names = ["ntsc.vob", "pal.vob", "sample.vob", "junk.vob", "café ✓ 日本.vob"]
+        os.mkdir(self.path("in"))
+        os.mkdir(self.path("out"))
+        shutil.copyfile(stream("ntsc.vob"), self.path("in", names[0]))
+        shutil.copyfile(stream("pal.vob"), self.path("in", names[1]))
+        shutil.copyfile(SAMPLE, self.path("in", names[2]))
+        write(self.path("in", names[3]), b"\xff" * 50000)
+        shutil.copyfile(SAMPLE, self.path("in", names[4]))
+        status, out, err = run(["repair", "-j", "3", "-o", "out"] + ["in/" + n for n in names], cwd=self.dir)
+        self.assertEqual(status, 3)
+        self.assertEqual(err, "pellicor: in/junk.vob: no good cell: the file holds no two consecutive well-formed "
+                              "2048-byte packs, so there is nothing to recover; is it a DVD-Video title file "
+                              "(VTS_nn_n.VOB)?\n")
+        ntsc, pal = os.path.getsize(stream("ntsc.vob")), os.path.getsize(stream("pal.vob"))
+        clean = ("in/{0} -> out/{0}: repaired in T s\n"
+                 "  packs written:          {1} ({2} bytes)\n"
+                 "  passed over as damage:  0 bytes (0 before the first cell, 0 between packs, 0 at the end)\n"
+                 "  clock discontinuities:  none\n")
+        self.assertEqual(timeless(out),
+                         clean.format("ntsc.vob", ntsc // PACK, ntsc) + clean.format("pal.vob", pal // PACK, pal) +
+                         SAMPLE_SUMMARY.format(src="in/sample.vob", dst="out/sample.vob") +
+                         SAMPLE_SUMMARY.format(src="in/" + names[4], dst="out/" + names[4]))
+        self.assertEqual(self.listing(self.path("out")), sorted(n for n in names if n != "junk.vob"))
+        # Each result is what a repair of that file alone makes.
+        for name in names[:3]:
+            self.assertEqual(run(["repair", "-q", "in/" + name, name], cwd=self.dir)[0], 0)
+            self.assertEqual(read(self.path("out", name)), read(self.path(name)), name)
+        self.assertEqual(read(self.path("out", names[4])), read(self.path("sample.vob")))
+
+
+class ScanTest(Dir):
+    def scan_json(self, *names):
+        status, out, err = run(["scan", "--json"] + list(names), cwd=self.dir)
+        return status, json.loads(out), err
+
+    def test_text_of_the_sample_and_its_repair(self):
+        src = self.copy_sample()
+        self.assertEqual(run(["scan", src], cwd=self.dir), (0, SAMPLE_SCAN.format(name=src), ""))
+        status, out, err = run(["repair", src, "out.vob"], cwd=self.dir)
+        self.assertEqual((status, timeless(out), err), (0, SAMPLE_SUMMARY.format(src=src, dst="out.vob"), ""))
+        self.assertEqual(run(["scan", "out.vob"], cwd=self.dir),
+                         (0, CLEAN_SCAN.format(name="out.vob", size=752 * PACK, packs=752), ""))
+
+    def test_json_agrees_with_the_repair(self):
+        write(self.path("junk.vob"), b"\0" * 10000)
+        cases = [self.copy_sample("sample.vob")]
+        for s in ["ntsc.vob", "pal.vob"]:
+            shutil.copyfile(stream(s), self.path(s))
+            cases.append(s)
+        # Between the clips: a false pack start and 996 bytes of nothing.
+        joined = read(self.path("ntsc.vob")) + b"\x00\x00\x01\xba" + b"\xff" * 996 + read(self.path("pal.vob"))
+        write(self.path("joined.vob"), b"x" * 5000 + joined + b"y" * 3000)
+        cases.append("joined.vob")
+        status, doc, err = self.scan_json(*(cases + ["junk.vob", "missing.vob"]))
+        self.assertEqual(status, 3)
+        self.assertEqual(doc["schema"], 1)
+        self.assertEqual([f["file"] for f in doc["files"]], cases + ["junk.vob", "missing.vob"])
+        self.assertEqual(err.count("\n"), 2)
+        for entry, name in zip(doc["files"], cases):
+            with self.subTest(name=name):
+                size = os.path.getsize(self.path(name))
+                self.assertEqual((entry["status"], entry["error"], entry["size"]), (0, None, size))
+                self.assertEqual(entry["packs_kept"] * PACK + entry["bytes_dropped"], size)
+                self.assertEqual(sum(d["length"] for d in entry["damage"]), entry["bytes_dropped"])
+                lead = [d for d in entry["damage"] if d["where"] == "before-first-cell"]
+                self.assertEqual(lead, [{"offset": 0, "length": entry["first_cell"], "where": "before-first-cell"}]
+                                 if entry["first_cell"] else [])
+                offsets = [d["offset"] for d in entry["damage"]]
+                self.assertEqual(offsets, sorted(offsets))
+
+                # The repair's summary tells the same, and its result scans clean.
+                status, out, _ = run(["repair", name, "out-" + name], cwd=self.dir)
+                self.assertEqual(status, 0)
+                between = sum(d["length"] for d in entry["damage"] if d["where"] == "between-packs")
+                tail = sum(d["length"] for d in entry["damage"] if d["where"] == "tail")
+                self.assertIn(f"  packs written:          {entry['packs_kept']} ({entry['packs_kept'] * PACK} bytes)\n"
+                              f"  passed over as damage:  {entry['bytes_dropped']} bytes ({entry['first_cell']} "
+                              f"before the first cell, {between} between packs, {tail} at the end)\n"
+                              f"  clock discontinuities:  "
+                              f"{len(entry['discontinuities']) or 'none'}{', re-stamped' if entry['discontinuities'] else ''}\n",
+                              out)
+                self.assertEqual(os.path.getsize(self.path("out-" + name)), entry["packs_kept"] * PACK)
+                _, clean, _ = self.scan_json("out-" + name)
+                self.assertEqual(clean["files"][0]["damage"], [])
+                self.assertEqual(clean["files"][0]["discontinuities"], [])
+                self.assertEqual(clean["files"][0]["first_cell"], 0)
+
+        sample, ntsc, pal, joined_entry = doc["files"][:4]
+        self.assertEqual(sample["damage"], [
+            {"offset": 0, "length": 40000, "where": "before-first-cell"},
+            {"offset": 244800, "length": 2048, "where": "between-packs"},
+            {"offset": 656448, "length": 4096, "where": "between-packs"},
+            {"offset": 961600, "length": 2048, "where": "between-packs"},
+            {"offset": 1168448, "length": 333, "where": "between-packs"},
+            {"offset": 1588621, "length": 1048, "where": "tail"}])
+        self.assertEqual(sample["discontinuities"], [{"offset": 1326477, "prev_scr": 761764, "scr": 0}])
+        self.assertEqual((ntsc["damage"], ntsc["discontinuities"]), ([], []))
+        # The clock jumps back where the second clip begins.
+        second = 5000 + os.path.getsize(self.path("ntsc.vob")) + 1000
+        self.assertEqual(joined_entry["damage"], [
+            {"offset": 0, "length": 5000, "where": "before-first-cell"},
+            {"offset": second - 1000, "length": 1000, "where": "between-packs"},
+            {"offset": second + os.path.getsize(self.path("pal.vob")), "length": 3000, "where": "tail"}])
+        self.assertEqual([d["offset"] for d in joined_entry["discontinuities"]], [second])
+        self.assertEqual(doc["files"][4]["status"], 3)
+        self.assertEqual((doc["files"][4]["first_cell"], doc["files"][4]["bytes_dropped"]), (None, 10000))
+        self.assertEqual(doc["files"][5], {
+            "file": "missing.vob", "status": 2,
+            "error": "cannot open missing.vob for reading: no such file or directory", "size": None,
+            "first_cell": None, "packs_kept": None, "bytes_dropped": None, "damage": [], "discontinuities": [],
+            "unreadable": []})
+
+
+class RescueTest(Dir):
+    """Sectors that fail to read with EIO, from a real (FUSE) file system."""
+
+    BAD = {300, 500, 501}
+
+    def mount(self, data):
+        os.mkdir(self.path("mnt"))
+        fs = faultfs.FaultyFile(self.path("mnt"), data, self.BAD)
+        try:
+            src = fs.__enter__()
+        except faultfs.Unavailable as e:
+            self.skipTest(str(e))
+        self.addCleanup(fs.__exit__)
+        return src
+
+    def test_read_error_and_rescue(self):
+        data = read(SAMPLE)
+        src = self.mount(data)
+        with open(src, "rb") as f:
+            self.assertEqual(f.read(PACK), data[:PACK])
+            f.seek(300 * PACK)
+            self.assertRaises(OSError, f.read, PACK)
+        zeroed = bytearray(data)
+        for sector in self.BAD:
+            zeroed[sector * PACK:(sector + 1) * PACK] = bytes(PACK)
+        write(self.path("zeroed.vob"), zeroed)
+
+        advice = "; try again with --rescue, which reads unreadable sectors as zeros and goes on\n"
+        self.assertEqual(run(["repair", src, "out.vob"], cwd=self.dir),
+                         (6, "", f"pellicor: reading {src} failed: the medium may be damaged; nothing was written "
+                                 f"under the name out.vob" + advice))
+        self.assertEqual(self.listing(), ["mnt", "zeroed.vob"])
+        status, _, err = run(["repair", "--keep-partial", src, "part.vob"], cwd=self.dir)
+        kept = os.path.getsize(self.path("part.vob"))
+        self.assertEqual((status, err), (6, f"pellicor: reading {src} failed: the medium may be damaged; the "
+                                            f"{kept // PACK} whole packs written so far were kept in part.vob" +
+                                            advice))
+
+        # Rescued, the run goes on past the bad sectors and lists them.
+        status, out, err = run(["repair", "--rescue", src, "out.vob"], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        m = re.search(r"\n  unreadable sectors:     (\d+), read as zeros: (.*)\n$", out)
+        self.assertIsNotNone(m, out)
+        listed = set()
+        for count, offset in re.findall(r"(\d+) at (\d+)", m.group(2)):
+            listed |= set(range(int(offset) // PACK, int(offset) // PACK + int(count)))
+        self.assertEqual(int(m.group(1)), len(listed))
+        self.assertLessEqual(self.BAD, listed)
+        self.assertTrue(all(min(abs(s - b) for b in self.BAD) <= 1 for s in listed), listed)
+        self.assertEqual(read(self.path("part.vob")), read(self.path("out.vob"))[:kept])
+
+        # The scan lists the same sectors and the damage that the repair passed over.
+        status, jout, err = run(["scan", "--json", "--rescue", src], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        entry = json.loads(jout)["files"][0]
+        self.assertEqual(set(s for u in entry["unreadable"] for s in
+                             range(u["offset"] // PACK, u["offset"] // PACK + u["sectors"])), listed)
+        self.assertIn(f"  packs written:          {entry['packs_kept']} ({entry['packs_kept'] * PACK} bytes)\n", out)
+        self.assertEqual(os.path.getsize(self.path("out.vob")), entry["packs_kept"] * PACK)
+
+    def test_rescue_loses_only_the_bad_sectors(self):
+        data = read(SAMPLE)
+        src = self.mount(data)
+        zeroed = bytearray(data)
+        for sector in self.BAD:
+            zeroed[sector * PACK:(sector + 1) * PACK] = bytes(PACK)
+        write(self.path("zeroed.vob"), zeroed)
+        status, out, _ = run(["repair", "--rescue", src, "out.vob"], cwd=self.dir)
+        self.assertEqual(status, 0)
+        self.assertEqual(run(["repair", "zeroed.vob", "z.vob"], cwd=self.dir)[0], 0)
+        # Each unreadable sector costs exactly itself: the retry reads whole
+        # aligned sectors, so the readable neighbours of a bad one survive.
+        self.assertIn("  unreadable sectors:     3, read as zeros: 1 at 614400, 2 at 1024000\n", out)
+        self.assertEqual(read(self.path("out.vob")), read(self.path("z.vob")))
+
+
+class NamesTest(Dir):
+    def test_any_valid_name(self):
+        # A name near the length limit leaves no room to decorate the
+        # temporary file's name; one that the engine would take for a disc
+        # image member is handed to it by descriptor.
+        for name in ["café ✓ 日本 🎬.vob", "-dash.vob", "disc.iso:1", "space and\ttab.vob", "n" * 246 + ".vob"]:
+            with self.subTest(name=name):
+                shutil.copyfile(SAMPLE, self.path(name))
+                status, out, err = run(["repair", "--", name, name + ".out"], cwd=self.dir)
+                self.assertEqual((status, timeless(out).replace("\t", "\\x09"), err),
+                                 (0, SAMPLE_SUMMARY.format(src=name, dst=name + ".out").replace("\t", "\\x09"), ""))
+                self.assertEqual(os.path.getsize(self.path(name + ".out")), 752 * PACK)
+                self.assertEqual(self.listing(), sorted([name, name + ".out"]))
+                os.remove(self.path(name))
+                os.remove(self.path(name + ".out"))
+
+
+class VerboseTest(Dir):
+    def test_engine_lines_on_stdout(self):
+        src = self.copy_sample()
+        status, out, err = run(["repair", "-v", src, "out.vob"], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        # The first cell search reports each 2048 bytes it passes; then the
+        # copy's own lines, then the summary.
+        search = "".join(f"CheckFile     ----------------    {o * 9998 // 1589669}\n" for o in range(0, 40001, 2048))
+        self.assertEqual(timeless(out), search + "first cell pos = 40000\n"
+                                                 "write     ----------------    entry\n"
+                                                 "new cell pos = 1326477, prev scr = 761764, cur scr = 0\n"
+                                                 "write     ----------------    leave\n" +
+                         SAMPLE_SUMMARY.format(src=src, dst="out.vob"))
+
+
+class HelpTest(unittest.TestCase):
+    def test_help_and_version(self):
+        for args, first in [(["--help"], "Usage: pellicor COMMAND [OPTION]... FILE...\n"),
+                            (["-h"], "Usage: pellicor COMMAND [OPTION]... FILE...\n"),
+                            (["repair", "--help"], "Usage: pellicor repair [OPTION]... SRC DST\n"),
+                            (["scan", "-h"], "Usage: pellicor scan [OPTION]... FILE...\n")]:
+            with self.subTest(args=args):
+                status, out, err = run(args)
+                self.assertEqual((status, err), (0, ""))
+                self.assertTrue(out.startswith(first))
+                self.assertIn("  130  interrupted (SIGINT, Ctrl-C)\n", out)
+        self.assertEqual(run(["--version"]), (0, "pellicor 1.0.0\n", ""))
+
+
+class MainJobTest(Dir):
+    def test_main_job_repairs_the_sample(self):
+        env = dict(os.environ, PELLICOR=BIN)
+        p = subprocess.run([os.path.join(SOURCE_DIR, "scripts", "main-job.sh"), SAMPLE, "job/repaired.vob"],
+                           cwd=self.dir, capture_output=True, env=env)
+        out = timeless(p.stdout.decode())
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        self.assertEqual(out, f"== pellicor scan {SAMPLE}\n" + SAMPLE_SCAN.format(name=SAMPLE) +
+                         f"== pellicor repair --force {SAMPLE} job/repaired.vob\n" +
+                         SAMPLE_SUMMARY.format(src=SAMPLE, dst="job/repaired.vob") +
+                         "== pellicor scan job/repaired.vob\n" +
+                         CLEAN_SCAN.format(name="job/repaired.vob", size=752 * PACK, packs=752) +
+                         "== done: job/repaired.vob\n")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,204 @@
+// Many jobs at once, one job started and stopped over and over while other
+// threads poll it and replace its callback, and a job destroyed right after
+// its start: no deadlock, no race, nothing lost or mixed up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include "RepairReference.h"
+#include "api/PellicorExt.h"
+
+using namespace pellicor;
+using namespace pellicor::test;
+
+namespace {
+
+// Holds every job's first progress event until all of them have sent one,
+// so that all the jobs are provably running at the same time.
+struct Gate {
+    std::atomic<int> nArrived{0};
+    std::atomic<int> nTimedOut{0};
+    int nExpected = 0;
+};
+
+struct GateSeat {
+    Gate *pGate;
+    bool bSeated = false;
+};
+
+int32_t PELLICOR_CALL WaitAtGate(uint32_t nEvent, int64_t, uint32_t, void *pUserData)
+{
+    GateSeat *pSeat = static_cast<GateSeat *>(pUserData);
+    if (nEvent != REPAIR_EVENT_PROGRESS || pSeat->bSeated)
+        return 0;
+    pSeat->bSeated = true;
+    Gate *pGate = pSeat->pGate;
+    pGate->nArrived.fetch_add(1);
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pGate->nArrived.load() < pGate->nExpected) {
+        if (std::chrono::steady_clock::now() > tEnd) {
+            pGate->nTimedOut.fetch_add(1);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return 0;
+}
+
+TEST(Concurrency, SixtyFourJobsAtOnce)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
+    const int kJobs = 64;
+    TempDir dir;
+    const Bytes streams[2] = {ReadBytes(ntsc), ReadBytes(pal)};
+    const Bytes fulls[2] = {FullRepair(ntsc), FullRepair(pal)};
+    Gate gate;
+    gate.nExpected = kJobs;
+    std::vector<GateSeat> seats(kJobs, GateSeat{&gate});
+    std::vector<PELLICOR_HANDLE> jobs;
+    std::vector<size_t> packs;
+    for (int i = 0; i < kJobs; ++i) {
+        // A different length for each job: a target that went to the wrong
+        // job would show.
+        const size_t nPacks = 100 + 7 * size_t(i);
+        const Bytes &s = streams[i % 2];
+        WriteBytes(dir / ("src" + std::to_string(i)), Bytes(s.begin(), s.begin() + long(nPacks * PACK_SIZE)));
+        PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / ("src" + std::to_string(i))).c_str(),
+                                          ToLibraryPath(dir / ("dst" + std::to_string(i))).c_str());
+        ASSERT_NE(h, nullptr);
+        PellicorExt_SetDiagnostics(h, nullptr);
+        SetCallback(h, &WaitAtGate, &seats[size_t(i)]);
+        jobs.push_back(h);
+        packs.push_back(nPacks);
+    }
+    for (PELLICOR_HANDLE h : jobs)
+        StartRepair(h);
+    for (int i = 0; i < kJobs; ++i) {
+        SCOPED_TRACE("job " + std::to_string(i));
+        WaitUntilRunEnds(jobs[size_t(i)]);
+        StopRepair(jobs[size_t(i)]);
+        EXPECT_EQ(GetRetCode(jobs[size_t(i)]), REPAIR_OK);
+        Pellicor_Uninit(jobs[size_t(i)]);
+        const Bytes &f = fulls[i % 2];
+        EXPECT_EQ(ReadBytes(dir / ("dst" + std::to_string(i))),
+                  Bytes(f.begin(), f.begin() + long(packs[size_t(i)] * PACK_SIZE)));
+    }
+    EXPECT_EQ(gate.nArrived.load(), kJobs);
+    EXPECT_EQ(gate.nTimedOut.load(), 0) << "not every job was running at the same time";
+    std::printf("%d jobs were running at once\n", gate.nArrived.load());
+}
+
+// Two callbacks, each with its own user value: an event that pairs one
+// callback with the other's value is a torn update.
+struct Pair {
+    int nId;
+    std::atomic<int64_t> *pMixed;
+    std::atomic<int64_t> *pEvents;
+};
+
+template <int ID> int32_t PELLICOR_CALL Tagged(uint32_t nEvent, int64_t, uint32_t nReserved, void *pUserData)
+{
+    Pair *p = static_cast<Pair *>(pUserData);
+    if (p->nId != ID || nReserved != 0 || nEvent > REPAIR_EVENT_DONE)
+        p->pMixed->fetch_add(1);
+    p->pEvents->fetch_add(1);
+    return 0;
+}
+
+TEST(Concurrency, StartStopStormWhileOthersPollAndReplaceTheCallback)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    TempDir dir;
+    const fs::path src = dir / "src.vob", dst = dir / "dst.vob";
+    // 150 packs: each cycle stops a run in the search or the copy, or
+    // after its end.
+    const Bytes stream = ReadBytes(ntsc);
+    WriteBytes(src, Bytes(stream.begin(), stream.begin() + 150 * PACK_SIZE));
+    const Bytes full = FullRepair(src);
+    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
+    ASSERT_NE(h, nullptr);
+    PellicorExt_SetDiagnostics(h, nullptr);
+
+    std::atomic<int64_t> nMixed{0}, nEvents{0}, nBadCodes{0}, nPolls{0};
+    Pair a{1, &nMixed, &nEvents}, b{2, &nMixed, &nEvents};
+    SetCallback(h, &Tagged<1>, &a);
+    std::atomic<bool> bDone{false};
+    std::thread poller([&] {
+        while (!bDone.load()) {
+            const int32_t nCode = GetRetCode(h);
+            if (nCode != REPAIR_OK && nCode != REPAIR_E_ABORTED)
+                nBadCodes.fetch_add(1);
+            const int32_t nProgress = GetProcPercValue(h);
+            if (nProgress < -1000 || nProgress > 1000)
+                nBadCodes.fetch_add(1);
+            nPolls.fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    std::thread swapper([&] {
+        for (int i = 0; !bDone.load(); ++i) {
+            if (i % 2)
+                SetCallback(h, &Tagged<1>, &a);
+            else
+                SetCallback(h, &Tagged<2>, &b);
+            if (i % 64 == 0)
+                SetProcPercRange(h, -(i % 1000), 1 + i % 1000);
+            std::this_thread::yield();
+        }
+    });
+
+    const unsigned nSeed = std::random_device()();
+    std::mt19937 rng(nSeed);
+    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    const int nCycles = ScaledCount(10000, 1000, 300);
+    int nAborted = 0;
+    for (int i = 0; i < nCycles; ++i) {
+        StartRepair(h);
+        const int nWait = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (nWait > 6)
+            std::this_thread::sleep_for(std::chrono::microseconds(nWait * 50));
+        StopRepair(h);
+        const int32_t nCode = GetRetCode(h);
+        ASSERT_TRUE(nCode == REPAIR_OK || nCode == REPAIR_E_ABORTED) << PellicorRetCodeName(nCode) << " in cycle " << i;
+        nAborted += nCode == REPAIR_E_ABORTED;
+    }
+    bDone.store(true);
+    poller.join();
+    swapper.join();
+
+    // The job is still whole: an undisturbed run repairs as ever.
+    StartRepair(h);
+    WaitUntilRunEnds(h);
+    StopRepair(h);
+    EXPECT_EQ(GetRetCode(h), REPAIR_OK);
+    Pellicor_Uninit(h);
+    EXPECT_EQ(ReadBytes(dst), full);
+    EXPECT_EQ(nMixed.load(), 0);
+    EXPECT_EQ(nBadCodes.load(), 0);
+    std::printf("%d start/stop cycles (%d stopped runs), %lld events, %lld polls meanwhile\n", nCycles, nAborted,
+                static_cast<long long>(nEvents.load()), static_cast<long long>(nPolls.load()));
+}
+
+TEST(Concurrency, UninitRightAfterStart)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    TempDir dir;
+    const fs::path dst = dir / "dst.vob";
+    const Bytes full = FullRepair(ntsc);
+    for (int i = 0; i < ScaledCount(300, 60, 30); ++i) {
+        PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(ntsc).c_str(), ToLibraryPath(dst).c_str());
+        ASSERT_NE(h, nullptr);
+        PellicorExt_SetDiagnostics(h, nullptr);
+        StartRepair(h);
+        Pellicor_Uninit(h);
+        // Destroying the job closed its target: whatever it holds is whole.
+        ASSERT_TRUE(IsPrefixOf(ReadIfExists(dst), full)) << "cycle " << i;
+    }
+}
+
+} // namespace

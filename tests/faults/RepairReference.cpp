@@ -1,0 +1,131 @@
+#include "RepairReference.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace pellicor {
+namespace test {
+
+Bytes FullRepair(const fs::path &src)
+{
+    TempDir dir;
+    RunResult r = RepairFile(src, dir / "full.vob");
+    if (r.nRetCode != REPAIR_OK)
+        throw std::runtime_error(std::string("reference repair failed: ") + PellicorRetCodeName(r.nRetCode));
+    return ReadBytes(dir / "full.vob");
+}
+
+Bytes ReadIfExists(const fs::path &path)
+{
+    // One read of the whole file: the stop tests read thousands of targets.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return Bytes();
+    Bytes bytes(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()));
+    if (!in)
+        throw std::runtime_error("cannot read " + path.u8string());
+    return bytes;
+}
+
+::testing::AssertionResult IsPrefixOf(const Bytes &target, const Bytes &full, bool bPartialTail)
+{
+    if (!bPartialTail && target.size() % PACK_SIZE != 0)
+        return ::testing::AssertionFailure() << "target of " << target.size() << " bytes is not whole packs";
+    if (target.size() > full.size())
+        return ::testing::AssertionFailure()
+               << "target of " << target.size() << " bytes is longer than the full repair (" << full.size() << ")";
+    const auto diff = std::mismatch(target.begin(), target.end(), full.begin());
+    if (diff.first != target.end()) {
+        const size_t i = size_t(diff.first - target.begin());
+        return ::testing::AssertionFailure()
+               << "target differs from the full repair at byte " << i << " (pack " << i / PACK_SIZE << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+fs::path ConcatStream(const fs::path &stream, int copies, const fs::path &out)
+{
+    Bytes one = ReadBytes(stream);
+    Bytes all;
+    all.reserve(one.size() * size_t(copies));
+    for (int i = 0; i < copies; ++i)
+        all.insert(all.end(), one.begin(), one.end());
+    WriteBytes(out, all);
+    return out;
+}
+
+namespace {
+struct EventCount {
+    std::atomic<int> nProgress{0};
+    std::atomic<int> nDone{0};
+};
+
+int32_t PELLICOR_CALL CountEvent(uint32_t nEvent, int64_t, uint32_t, void *pUserData)
+{
+    EventCount *p = static_cast<EventCount *>(pUserData);
+    if (nEvent == REPAIR_EVENT_DONE)
+        p->nDone.fetch_add(1);
+    else
+        p->nProgress.fetch_add(1);
+    return 0;
+}
+} // namespace
+
+JobOutcome RunToEnd(CVOBFileRepair &job)
+{
+    EventCount count;
+    std::FILE *diag = std::tmpfile();
+    if (!diag)
+        throw std::runtime_error("no temporary file for the diagnostic lines");
+    job.SetDiagnosticStream(diag);
+    job.SetCallback(&CountEvent, &count);
+    job.StartRun();
+    while (job.IsLive())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    job.Stop();
+    JobOutcome out;
+    out.nRetCode = job.GetRetCodeLocked();
+    out.nProgressEvents = count.nProgress.load();
+    out.nDoneEvents = count.nDone.load();
+    out.diagnostics = ReadStream(diag);
+    job.SetDiagnosticStream(nullptr);
+    std::fclose(diag);
+    return out;
+}
+
+int ScaledCount(int nNative, int nSanitized, int nWine)
+{
+#if defined(_WIN32)
+    (void)nNative;
+    (void)nSanitized;
+    return nWine;
+#elif defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    (void)nNative;
+    (void)nWine;
+    return nSanitized;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+    (void)nNative;
+    (void)nWine;
+    return nSanitized;
+#else
+    (void)nSanitized;
+    (void)nWine;
+    return nNative;
+#endif
+#else
+    (void)nSanitized;
+    (void)nWine;
+    return nNative;
+#endif
+}
+
+} // namespace test
+} // namespace pellicor

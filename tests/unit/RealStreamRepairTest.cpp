@@ -1,0 +1,380 @@
+// Repairs of real program streams (ffmpeg's DVD muxer, NTSC and PAL)
+// damaged the ways users meet: what must hold of every target, whatever
+// the damage, and that ffmpeg reads the result no worse than the source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "PackBuilder.h"
+#include "RepairModel.h"
+#include "StreamCheck.h"
+#include "TestFiles.h"
+#include "repair/PackLayout.h"
+
+using namespace pellicor;
+using namespace pellicor::test;
+
+namespace {
+
+// A stream being damaged, and where each of its original packs now stands
+// (-1 once any of its bytes was hit).
+class DamagedStream {
+public:
+    explicit DamagedStream(const Bytes &clean) : m_bytes(clean)
+    {
+        for (size_t at = 0; at + PACK_SIZE <= clean.size(); at += PACK_SIZE)
+            m_vPacks.push_back(int64_t(at));
+    }
+    void Overwrite(size_t at, const Bytes &with)
+    {
+        Hit(at, at + with.size());
+        std::copy(with.begin(), with.end(), m_bytes.begin() + long(at));
+    }
+    void Insert(size_t at, const Bytes &what)
+    {
+        for (int64_t &p : m_vPacks) {
+            if (p >= 0 && p < int64_t(at) && int64_t(at) < p + PACK_SIZE)
+                p = -1;
+            else if (p >= int64_t(at))
+                p += int64_t(what.size());
+        }
+        m_bytes.insert(m_bytes.begin() + long(at), what.begin(), what.end());
+    }
+    void Erase(size_t at, size_t n)
+    {
+        m_bErased = true;
+        Hit(at, at + n);
+        for (int64_t &p : m_vPacks)
+            if (p >= int64_t(at + n))
+                p -= int64_t(n);
+        m_bytes.erase(m_bytes.begin() + long(at), m_bytes.begin() + long(at + n));
+    }
+    void Truncate(size_t n)
+    {
+        Hit(n, m_bytes.size());
+        m_bytes.resize(n);
+    }
+    const Bytes &Data() const { return m_bytes; }
+    // Bytes were taken out: a damaged pack may still pass the rule and end
+    // inside the whole pack after it.
+    bool Erased() const { return m_bErased; }
+    size_t Size() const { return m_bytes.size(); }
+    // Offsets of the original packs left whole, ascending.
+    std::vector<int64_t> Intact() const
+    {
+        std::vector<int64_t> v;
+        for (int64_t p : m_vPacks)
+            if (p >= 0)
+                v.push_back(p);
+        return v;
+    }
+
+private:
+    void Hit(size_t nBegin, size_t nEnd)
+    {
+        for (int64_t &p : m_vPacks)
+            if (p >= 0 && p < int64_t(nEnd) && p + PACK_SIZE > int64_t(nBegin))
+                p = -1;
+    }
+    Bytes m_bytes;
+    std::vector<int64_t> m_vPacks;
+    bool m_bErased = false;
+};
+
+struct Damage {
+    DamagedStream stream;
+    std::vector<std::string> vJumps; // the discontinuity lines the copy must print
+};
+
+uint64_t MasterSeed()
+{
+    const char *psz = std::getenv("PELLICOR_TEST_SEED");
+    return psz && *psz ? std::strtoull(psz, nullptr, 10) : std::random_device{}();
+}
+
+size_t Between(std::mt19937_64 &rng, size_t nLow, size_t nHigh)
+{
+    return nLow + size_t(rng() % (nHigh - nLow + 1));
+}
+
+typedef std::function<Damage(const Bytes &clean, const Bytes &other, std::mt19937_64 &rng)> Damager;
+
+// What ffmpeg must make of the target, compared with the source.
+enum class Decoding {
+    // The target is the source, byte for byte.
+    Same,
+    // No more error lines than the source up to its last whole pack.
+    NoWorse,
+    // Damage inside the stream: ffmpeg reads the target to its end. The
+    // count of its error lines is no measure here: a pack damaged only in
+    // its payload passes the rule and is copied with the damage, one
+    // damaged in a packet head is dropped whole, while ffmpeg reading the
+    // source salvages part of it; either count can be the larger.
+    ReadsThrough,
+};
+
+struct DamageCase {
+    const char *pszName;
+    Damager damage;
+    Decoding decoding;
+};
+
+Damage Plain(const Bytes &clean)
+{
+    return Damage{DamagedStream(clean), {}};
+}
+
+const DamageCase kDamageCases[] = {
+    {"clean", [](const Bytes &c, const Bytes &, std::mt19937_64 &) { return Plain(c); }, Decoding::Same},
+    {"garbage bursts at unaligned offsets",
+     [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
+         Damage d = Plain(c);
+         for (int i = 0; i < 6; ++i) {
+             const size_t n = Between(rng, 1, 3000);
+             d.stream.Overwrite(Between(rng, 0, d.stream.Size() - n), Junk(n, rng()));
+         }
+         return d;
+     },
+     Decoding::ReadsThrough},
+    {"zeroed sectors",
+     [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
+         Damage d = Plain(c);
+         for (int i = 0; i < 4; ++i)
+             d.stream.Overwrite(Between(rng, 0, c.size() / 2048 - 1) * 2048, Bytes(2048, 0));
+         d.stream.Overwrite(Between(rng, 0, c.size() - 2048), Bytes(2048, 0));
+         return d;
+     },
+     Decoding::ReadsThrough},
+    {"inserted bytes",
+     [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
+         Damage d = Plain(c);
+         for (int i = 0; i < 5; ++i)
+             d.stream.Insert(Between(rng, 0, d.stream.Size()), Junk(Between(rng, 1, 5000), rng()));
+         return d;
+     },
+     Decoding::ReadsThrough},
+    {"deleted bytes",
+     [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
+         Damage d = Plain(c);
+         for (int i = 0; i < 5; ++i) {
+             const size_t n = Between(rng, 1, 3000);
+             d.stream.Erase(Between(rng, 0, d.stream.Size() - n), n);
+         }
+         return d;
+     },
+     Decoding::ReadsThrough},
+    {"truncated tail",
+     [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
+         Damage d = Plain(c);
+         d.stream.Truncate(Between(rng, c.size() * 7 / 10, c.size() - 1));
+         return d;
+     },
+     Decoding::NoWorse},
+    {"300 KB of junk in front",
+     [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
+         Damage d = Plain(c);
+         d.stream.Insert(0, Junk(300 * 1024, rng()));
+         return d;
+     },
+     Decoding::NoWorse},
+    {"two streams joined: the clock jumps back",
+     [](const Bytes &c, const Bytes &o, std::mt19937_64 &) {
+         Damage d = Plain(Concat({c, o}));
+         const int64_t llPrev = ReadScr(&c[c.size() - 2048]), llCur = ReadScr(&o[0]);
+         EXPECT_LT(llCur, llPrev);
+         d.vJumps.push_back(DiscontinuityLine(int64_t(c.size()), llPrev, llCur));
+         return d;
+     },
+     Decoding::NoWorse},
+    {"a cut: the clock jumps ahead",
+     [](const Bytes &c, const Bytes &, std::mt19937_64 &) {
+         Damage d = Plain(c);
+         const size_t nFrom = 200, nTo = 600; // about five seconds
+         const int64_t llPrev = ReadScr(&c[(nFrom - 1) * 2048]), llCur = ReadScr(&c[nTo * 2048]);
+         EXPECT_GT(llCur, llPrev + 90000);
+         d.stream.Erase(nFrom * 2048, (nTo - nFrom) * 2048);
+         d.vJumps.push_back(DiscontinuityLine(int64_t(nFrom * 2048), llPrev, llCur));
+         return d;
+     },
+     Decoding::NoWorse},
+    {"damage across the read-buffer boundary",
+     [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
+         Damage d = Plain(c);
+         d.stream.Overwrite(204800 - Between(rng, 1, 2000), Junk(Between(rng, 2001, 4000), rng()));
+         d.stream.Insert(2 * 204800 - Between(rng, 1, 2047), Junk(Between(rng, 1, 4000), rng()));
+         d.stream.Erase(3 * 204800 - Between(rng, 1, 1000), Between(rng, 1001, 3000));
+         return d;
+     },
+     Decoding::ReadsThrough},
+};
+
+#ifndef _WIN32
+// What ffmpeg prints at -v error while it decodes a file: all lines, and
+// those of them in which its null muxer reports time stamps that do not
+// increase. bFound is false when there is no ffmpeg on PATH.
+struct FfmpegReport {
+    bool bFound = false;
+    int nLines = 0;
+    int nTimestampLines = 0;
+    int nExitStatus = -1;
+    std::string text;
+};
+
+FfmpegReport DecodeWithFfmpeg(const fs::path &path)
+{
+    FfmpegReport report;
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        return report;
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -v error -i '" + path.string() + "' -f null - 2>&1 >/dev/null";
+    std::FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return report;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        text.append(buf, n);
+    const int nStatus = pclose(p);
+    report.bFound = nStatus != -1;
+    report.nExitStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    // ffmpeg ends some lines with a carriage return, some with nothing.
+    for (char &ch : text)
+        if (ch == '\r')
+            ch = '\n';
+    report.text = text;
+    for (const std::string &line : LinesStartingWith(text, "")) {
+        if (line == "\n")
+            continue;
+        ++report.nLines;
+        if (line.find("non monotonically increasing dts") != std::string::npos)
+            ++report.nTimestampLines;
+    }
+    return report;
+}
+#endif
+
+void CheckRepair(const std::string &stream, const std::string &other)
+{
+    const fs::path cleanPath = StreamPath(stream), otherPath = StreamPath(other);
+    ASSERT_FALSE(cleanPath.empty() || otherPath.empty());
+    const Bytes clean = ReadBytes(cleanPath), otherClean = ReadBytes(otherPath);
+    const uint64_t nSeed = MasterSeed();
+    SCOPED_TRACE("seed " + std::to_string(nSeed) + " (PELLICOR_TEST_SEED replays it)");
+    std::mt19937_64 rng(nSeed);
+
+    for (const DamageCase &c : kDamageCases) {
+        SCOPED_TRACE(stream + ": " + c.pszName);
+        const Damage d = c.damage(clean, otherClean, rng);
+        const Bytes &src = d.stream.Data();
+        TempDir dir;
+        WriteBytes(dir / "in.vob", src);
+        const RunResult r = RepairFile(dir / "in.vob", dir / "out.vob");
+        ASSERT_EQ(r.nRetCode, REPAIR_OK);
+        const Bytes target = ReadBytes(dir / "out.vob");
+        if (c.decoding == Decoding::Same) {
+            EXPECT_TRUE(target == src) << "a clean stream repairs to itself";
+        }
+
+        // Every target pack is a source pack, in source order, changed at
+        // most in its clock bits.
+        std::vector<int64_t> vMatched;
+        EXPECT_TRUE(MatchesSourceInOrder(target, src, &vMatched));
+
+        // Exactly the packs a one-candidate-at-a-time reader finds, every
+        // pack the damage left whole among them, and the expected lines and
+        // events on the way.
+        const SearchTrace search = ModelSearch(src);
+        const ReaderTrace reader = ModelReader(src, search.llCell);
+        EXPECT_EQ(target.size(), reader.vPacks.size() * PACK_SIZE);
+        // A pack left whole is missed only when a damaged pack that still
+        // passes the rule was taken over its start, and only bytes taken out
+        // can put one there.
+        size_t nShadowed = 0;
+        for (int64_t p : d.stream.Intact()) {
+            auto it = std::upper_bound(reader.vPacks.begin(), reader.vPacks.end(), p);
+            if (it != reader.vPacks.begin() && *(it - 1) == p)
+                continue;
+            ++nShadowed;
+            EXPECT_TRUE(it != reader.vPacks.begin() && *(it - 1) > p - PACK_SIZE)
+                << "pack left whole at " << p << " neither copied nor overlapped by a copied one";
+        }
+        if (!d.stream.Erased()) {
+            EXPECT_EQ(nShadowed, 0u);
+        }
+        EXPECT_EQ(r.diagnostics, ExpectedDiagnostics(search, d.vJumps));
+        std::vector<int32_t> vSeen;
+        for (const Event &e : r.events) {
+            if (e.nEvent == REPAIR_EVENT_PROGRESS)
+                vSeen.push_back(int32_t(e.llValue));
+        }
+        EXPECT_EQ(vSeen, reader.vProgress);
+
+        // The target's clock never steps back or more than a second ahead.
+        int64_t llPrev = 0;
+        for (size_t at = 0; at + PACK_SIZE <= target.size(); at += PACK_SIZE) {
+            const int64_t llScr = ReadScr(&target[at]);
+            ASSERT_TRUE(llScr >= llPrev && llScr <= llPrev + 90000)
+                << "target pack " << at / PACK_SIZE << ": SCR " << llScr << " after " << llPrev;
+            llPrev = llScr;
+        }
+
+#ifndef _WIN32
+        // The bytes after the last whole pack are never copied: ffmpeg still
+        // decodes what they hold of a last frame, so the source is read only
+        // up to there.
+        fs::path reference = dir / "in.vob";
+        const size_t nCopyEnd = reader.vPacks.empty() ? 0 : size_t(reader.vPacks.back()) + PACK_SIZE;
+        if (nCopyEnd < src.size()) {
+            reference = dir / "in-whole-packs.vob";
+            WriteBytes(reference, Bytes(src.begin(), src.begin() + long(nCopyEnd)));
+        }
+        const FfmpegReport in = DecodeWithFfmpeg(reference);
+        if (!in.bFound) {
+            std::printf("ffmpeg not on PATH: decoding of the repaired stream not checked\n");
+            continue;
+        }
+        const FfmpegReport out = DecodeWithFfmpeg(dir / "out.vob");
+        std::printf("%s, %s: ffmpeg error lines source %d (%d time stamp), repaired %d (%d time stamp)\n",
+                    stream.c_str(), c.pszName, in.nLines, in.nTimestampLines, out.nLines, out.nTimestampLines);
+        EXPECT_EQ(out.nExitStatus, 0) << out.text;
+        if (c.decoding != Decoding::ReadsThrough) {
+            EXPECT_LE(out.nLines - out.nTimestampLines, in.nLines - in.nTimestampLines) << "decoding errors; source:\n"
+                                                                                        << in.text << "repaired:\n"
+                                                                                        << out.text;
+            // Where the clock jumps, the SCR-based offset can make one
+            // frame's DTS meet the last one before the jump, as the muxer's
+            // buffers differ on both sides: ffmpeg then reports the time
+            // stamps, and only there.
+            if (d.vJumps.empty()) {
+                EXPECT_LE(out.nLines, in.nLines) << "source:\n" << in.text << "repaired:\n" << out.text;
+            }
+        }
+#endif
+    }
+}
+
+TEST(RealStreamRepair, Ntsc)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
+    CheckRepair("ntsc.vob", "pal.vob");
+}
+
+TEST(RealStreamRepair, Pal)
+{
+    PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    CheckRepair("pal.vob", "ntsc.vob");
+}
+
+} // namespace
