@@ -24,6 +24,12 @@ build=${BENCH_BUILD:-$root/build/bench}
 if [ "${BENCH_QUICK:-0}" = 1 ]; then runs=${BENCH_RUNS:-3}; else runs=${BENCH_RUNS:-5}; fi
 cases=${BENCH_CASES:-clean damaged random junk adversarial batch}
 
+# Unless a command is given, build the bench preset first (a no-op when it
+# is up to date).
+if [ -z "${PELLICOR:-}" ] && [ "$build" = "$root/build/bench" ]; then
+  "$root/scripts/install-deps.sh"
+  (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
+fi
 if [ -z "${PELLICOR:-}" ]; then
   if [ -x "$build/cli/pellicor" ]; then PELLICOR=$build/cli/pellicor
   else PELLICOR=$build/bench/pellicor_bench_repair; fi

@@ -1,6 +1,6 @@
 // The target of one repair, written so that no data is ever destroyed: the
 // engine writes a new file in a private folder beside the target
-// (.NAME.pellicor-XXXXXX/target.part, or .pellicor-XXXXXX/... when NAME is
+// (.NAME.pellicor-XXXXXX/target-part, or .pellicor-XXXXXX/... when NAME is
 // too long for that), which takes the target's name only once the run has
 // succeeded, or, when asked, once it has stopped early, cut to whole packs.
 // The engine creates that file itself: a file that existed and was emptied

@@ -16,8 +16,8 @@ CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
     : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_pSrcFile(nullptr), m_pDstFile(nullptr), m_nRangeLow(0),
       m_nRangeHigh(100), m_nProgress(0), m_llFirstCellPos(0), m_nRetCode(REPAIR_OK), m_llReadPos(0), m_llSrcSize(0),
       m_pBuffer(nullptr), m_nBufPos(0), m_nBufLen(0), m_nBufSize(0), m_pDiagOut(stdout), m_bRescue(false),
-      m_bDryRun(false), m_pObserver(nullptr), m_pRunStart(nullptr), m_nRunLen(0), m_llCopyEnd(0), m_llPacksWritten(0), m_llBytesSkipped(0),
-      m_llDiscontinuities(0)
+      m_bDryRun(false), m_pObserver(nullptr), m_pRunStart(nullptr), m_nRunLen(0), m_llCopyEnd(0), m_llPacksWritten(0),
+      m_llBytesSkipped(0), m_llDiscontinuities(0)
 {
     if (pszSrcPath && pszDstPath) {
         m_pszSrcPath = WideDuplicate(pszSrcPath);

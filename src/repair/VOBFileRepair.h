@@ -23,7 +23,7 @@ namespace pellicor {
 struct RepairStats {
     int64_t llPacksWritten;
     int64_t llBytesSkipped;    // damage passed over between packs
-    int64_t llDiscontinuities; // clock jumps mended
+    int64_t llDiscontinuities; // clock jumps re-stamped
     int64_t llCopyEnd;         // source offset just past the last pack copied
 };
 
