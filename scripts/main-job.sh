@@ -18,7 +18,7 @@ else
   echo "== installing what is missing (scripts/install-deps.sh)"
   "$root/scripts/install-deps.sh"
   echo "== configuring and building (preset native)"
-  (cd "$root" && cmake --preset native && cmake --build --preset native)
+  (cd "$root" && cmake --preset native && cmake --build --preset native --target pellicor_cli)
   bin=$root/build/native/cli/pellicor
 fi
 

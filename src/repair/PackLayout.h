@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pellicor {
 
@@ -44,24 +47,54 @@ inline bool IsValidPack(const uint8_t *p)
     return pos == uint32_t(PACK_SIZE);
 }
 
+// True when 00 00 01 BA begins at p[c].
+inline bool IsPackStartCodeAt(const uint8_t *p, int32_t c)
+{
+    return p[c + 3] == 0xBA && p[c + 2] == 0x01 && p[c + 1] == 0x00 && p[c] == 0x00;
+}
+
 // The lowest index c in [nFrom, nTo) at which 00 00 01 BA begins, or nTo.
 // Every offset at which a pack can begin starts so, which lets a scan pass
 // over everything else at memory speed. Bytes p[nFrom] to p[nTo + 2] must
 // be readable.
 inline int32_t FindPackStartCode(const uint8_t *p, int32_t nFrom, int32_t nTo)
 {
-    int32_t j = nFrom + 3;
+    int32_t c = nFrom;
+#if defined(__SSE2__)
+    // Sixteen candidates at a time: the pair 01 BA at bytes 2 and 3 is rare
+    // in any data but a stream, and a block without it is passed at once.
+    const __m128i vOne = _mm_set1_epi8(0x01);
+    const __m128i vBa = _mm_set1_epi8(static_cast<char>(0xBA));
+    while (c + 16 <= nTo) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + c + 2));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + c + 3));
+        unsigned nMask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, vOne), _mm_cmpeq_epi8(b, vBa))));
+        while (nMask != 0) {
+            const int32_t k = c + __builtin_ctz(nMask);
+            if (p[k] == 0x00 && p[k + 1] == 0x00)
+                return k;
+            nMask &= nMask - 1;
+        }
+        c += 16;
+    }
+    for (; c < nTo; ++c)
+        if (IsPackStartCodeAt(p, c))
+            return c;
+    return nTo;
+#else
+    int32_t j = c + 3;
     const int32_t nEnd = nTo + 3;
     while (j < nEnd) {
         const void *pHit = std::memchr(p + j, 0xBA, size_t(nEnd - j));
         if (!pHit)
             return nTo;
         j = int32_t(static_cast<const uint8_t *>(pHit) - p);
-        if (p[j - 3] == 0x00 && p[j - 2] == 0x00 && p[j - 1] == 0x01)
+        if (IsPackStartCodeAt(p, j - 3))
             return j - 3;
         ++j;
     }
     return nTo;
+#endif
 }
 
 // system_clock_reference_base, bytes 4 to 8 of the pack header.
