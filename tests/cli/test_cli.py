@@ -21,6 +21,7 @@ import struct
 import subprocess
 import tempfile
 import termios
+import threading
 import time
 import sys
 import unittest
@@ -299,7 +300,7 @@ class InterruptTest(Dir):
         """Until the temporary target holds packs: the copy is under way."""
         deadline = time.time() + 30
         while time.time() < deadline:
-            temps = glob.glob(self.path(".out.vob.pellicor-*"))
+            temps = glob.glob(self.path(".out.vob.pellicor-*", "target-part"))
             if temps and os.path.getsize(temps[0]) > 0:
                 return
             self.assertIsNone(proc.poll(), "the repair ended before it could be interrupted")
@@ -314,9 +315,8 @@ class InterruptTest(Dir):
         os.close(slave)
         self.wait_for_copy(proc)
         os.write(master, b"\x03")  # the terminal turns it into SIGINT for the job
-        out = proc.stdout.read()
+        out, err = drain_pty(proc, master)
         status = proc.wait(30)
-        err = read_all(master)
         os.close(master)
         return status, out.decode(), err.decode()
 
@@ -355,6 +355,19 @@ class InterruptTest(Dir):
                 self.assertEqual(self.listing(), ["long.vob"])
 
 
+def drain_pty(proc, master):
+    """The command's stdout and what it wrote to the terminal, read at the
+    same time: left unread, either one fills its buffer and stalls the
+    command for good."""
+    box = {}
+    reader = threading.Thread(target=lambda: box.setdefault("out", proc.stdout.read()))
+    reader.start()
+    err = read_all(master)
+    reader.join()
+    proc.stdout.close()
+    return box["out"], err
+
+
 def read_all(fd):
     """Everything a pseudo-terminal's master has, until the other side closes."""
     chunks = []
@@ -383,8 +396,7 @@ class ProgressTest(Dir):
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         proc = subprocess.Popen([BIN] + args, cwd=self.dir, stdin=slave, stdout=subprocess.PIPE, stderr=slave)
         os.close(slave)
-        out = proc.stdout.read()
-        err = read_all(master)
+        out, err = drain_pty(proc, master)
         os.close(master)
         return proc.wait(30), out.decode(), err.decode()
 
