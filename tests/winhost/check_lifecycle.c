@@ -50,21 +50,30 @@ int CheckLifecycle(Host *pHost)
     Sleep(100);
     Check(pHost, trace.nProgress + trace.nDone == nEvents, "no event after StopRepair returned");
 
-    /* StartRepair on a running job: the first run ends, a fresh one runs. */
+    /* StartRepair on a running job: the first run ends, a fresh one runs.
+     * The fresh run is held in its first callback, so that it is surely
+     * going while its open source is tried. */
     TraceReset(&trace, 0, 100, 10);
     a->StartRepair(hJob);
     Check(pHost, WaitForSingleObject(trace.hReached, 60000) == WAIT_OBJECT_0, "a new run is going");
+    InterlockedExchange(&trace.bHoldNextRun, 1);
     a->StartRepair(hJob);
     nEvents = trace.nDone;
     nCode = a->GetRetCode(hJob);
     Check(pHost, nEvents == 1 && nCode == REPAIR_OK,
           "StartRepair on a running job returns after that run ended (its REPAIR_EVENT_DONE came), code reset to %s",
           PellicorRetCodeName(nCode));
+    Check(pHost, WaitForSingleObject(trace.hHeld, 60000) == WAIT_OBJECT_0, "the restarted run sends its first event");
     /* Open files refuse an exclusive deletion: what the last check relies on. */
     Check(pHost, !DeleteFileW(wszSrc) && FileExists(wszSrc), "a running job's source cannot be deleted (error %lu)",
           GetLastError());
-    ResetEvent(trace.hDone);
-    Check(pHost, WaitRunEnd(pHost, hJob, &trace, 600000) && trace.nDone == 2, "the restarted run ends");
+    SetEvent(trace.hRelease);
+    {
+        DWORD dwStart = GetTickCount();
+        while (trace.nDone < 2 && a->GetRetCode(hJob) >= 0 && GetTickCount() - dwStart < 600000)
+            Sleep(5);
+    }
+    Check(pHost, trace.nDone == 2, "the restarted run ends");
     a->StopRepair(hJob);
     nCode = a->GetRetCode(hJob);
     Check(pHost, nCode == REPAIR_OK && SameBytes(wszDst, wszRef),

@@ -11,11 +11,16 @@ static EventTrace *volatile g_pTrace;
 void TraceReset(EventTrace *pTrace, int32_t nLow, int32_t nHigh, LONG nSignalAt)
 {
     HANDLE hReached = pTrace->hReached, hDone = pTrace->hDone;
+    HANDLE hHeld = pTrace->hHeld, hRelease = pTrace->hRelease;
     ZeroMemory(pTrace, sizeof *pTrace);
     pTrace->hReached = hReached ? hReached : CreateEventW(NULL, TRUE, FALSE, NULL);
     pTrace->hDone = hDone ? hDone : CreateEventW(NULL, TRUE, FALSE, NULL);
+    pTrace->hHeld = hHeld ? hHeld : CreateEventW(NULL, TRUE, FALSE, NULL);
+    pTrace->hRelease = hRelease ? hRelease : CreateEventW(NULL, TRUE, FALSE, NULL);
     ResetEvent(pTrace->hReached);
     ResetEvent(pTrace->hDone);
+    ResetEvent(pTrace->hHeld);
+    ResetEvent(pTrace->hRelease);
     pTrace->nUser = 0xC0FFEE42u;
     pTrace->dwHostThread = GetCurrentThreadId();
     pTrace->nLow = nLow;
@@ -94,6 +99,10 @@ int32_t __stdcall winhost_on_event(uint32_t nEvent, uint32_t nValueLo, uint32_t 
             t->llMaxProgress = llValue;
         if (InterlockedIncrement(&t->nProgress) == t->nSignalAt)
             SetEvent(t->hReached);
+        if (t->nDone > 0 && InterlockedCompareExchange(&t->bHoldNextRun, 0, 1) == 1) {
+            SetEvent(t->hHeld);
+            WaitForSingleObject(t->hRelease, INFINITE);
+        }
     } else if (nEvent == REPAIR_EVENT_DONE) {
         t->llDoneValue = llValue;
         InterlockedIncrement(&t->nDone);

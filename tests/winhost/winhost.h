@@ -44,6 +44,11 @@ typedef struct EventTrace {
     volatile LONG nDone;     /* REPAIR_EVENT_DONE count */
     LONG nSignalAt;          /* hReached is set at this progress count */
     HANDLE hReached, hDone;  /* manual-reset events */
+    /* With bHoldNextRun set, the first progress event after a
+     * REPAIR_EVENT_DONE sets hHeld and keeps the worker in the callback
+     * until hRelease is set: a run that is surely going, however fast. */
+    volatile LONG bHoldNextRun;
+    HANDLE hHeld, hRelease;
     LONG nBadReserved, nBadUser, nBadSign, nOutOfRange, nOnHostThread, nNotCritical, nBadEvent;
     LONG nEspDrift, nOutsideDll, nDecreasing, nDoneNotLast;
     LONG nNotCriticalFirst; /* index of the first event below time-critical, or -1 */
