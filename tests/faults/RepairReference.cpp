@@ -81,10 +81,8 @@ int32_t PELLICOR_CALL CountEvent(uint32_t nEvent, int64_t, uint32_t, void *pUser
 JobOutcome RunToEnd(CVOBFileRepair &job)
 {
     EventCount count;
-    std::FILE *diag = std::tmpfile();
-    if (!diag)
-        throw std::runtime_error("no temporary file for the diagnostic lines");
-    job.SetDiagnosticStream(diag);
+    ScratchStream diag;
+    job.SetDiagnosticStream(diag.Get());
     job.SetCallback(&CountEvent, &count);
     job.StartRun();
     while (job.IsLive())
@@ -94,9 +92,8 @@ JobOutcome RunToEnd(CVOBFileRepair &job)
     out.nRetCode = job.GetRetCodeLocked();
     out.nProgressEvents = count.nProgress.load();
     out.nDoneEvents = count.nDone.load();
-    out.diagnostics = ReadStream(diag);
+    out.diagnostics = diag.ReadAll();
     job.SetDiagnosticStream(nullptr);
-    std::fclose(diag);
     return out;
 }
 

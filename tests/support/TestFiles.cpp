@@ -75,14 +75,30 @@ fs::path StreamPath(const std::string &name)
     return fs::is_regular_file(p, ec) ? p : fs::path();
 }
 
-std::string ReadStream(std::FILE *fp)
+ScratchStream::ScratchStream() : m_fp(nullptr)
+{
+#if defined(_WIN32)
+    m_fp = _wfopen((m_dir.Path() / "lines.txt").wstring().c_str(), L"w+b");
+#else
+    m_fp = std::fopen((m_dir.Path() / "lines.txt").c_str(), "w+b");
+#endif
+    if (!m_fp)
+        throw std::runtime_error("no scratch file for the diagnostic lines");
+}
+
+ScratchStream::~ScratchStream()
+{
+    std::fclose(m_fp);
+}
+
+std::string ScratchStream::ReadAll()
 {
     std::string text;
-    std::fflush(fp);
-    std::rewind(fp);
+    std::fflush(m_fp);
+    std::rewind(m_fp);
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0)
+    while ((n = std::fread(buf, 1, sizeof buf, m_fp)) > 0)
         text.append(buf, n);
     return text;
 }
@@ -112,13 +128,11 @@ RunResult RepairFile(const PathString &src, const PathString &dst, int32_t nLow,
 {
     RunResult result;
     Collector collector;
-    std::FILE *diag = std::tmpfile();
-    if (!diag)
-        throw std::runtime_error("no temporary file for the diagnostic lines");
+    ScratchStream diag;
     PELLICOR_HANDLE h = Pellicor_Init(src.c_str(), dst.c_str());
     if (!h)
         throw std::runtime_error("Pellicor_Init failed");
-    PellicorExt_SetDiagnostics(h, diag);
+    PellicorExt_SetDiagnostics(h, diag.Get());
     if (nLow < nHigh)
         SetProcPercRange(h, nLow, nHigh);
     SetCallback(h, &Collect, &collector);
@@ -129,8 +143,7 @@ RunResult RepairFile(const PathString &src, const PathString &dst, int32_t nLow,
     result.nProgress = GetProcPercValue(h);
     Pellicor_Uninit(h);
 
-    result.diagnostics = ReadStream(diag);
-    std::fclose(diag);
+    result.diagnostics = diag.ReadAll();
     result.events = collector.events;
     return result;
 }

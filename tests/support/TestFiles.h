@@ -63,9 +63,23 @@ struct RunResult {
     std::string diagnostics; // every line the job printed, in order
 };
 
-// Everything written to fp so far, read from its start (a tmpfile that a
-// job's diagnostic lines went to).
-std::string ReadStream(std::FILE *fp);
+// A scratch stream for a job's diagnostic lines, in a fresh temporary
+// folder (the C run-time's tmpfile writes to the drive's root on Windows,
+// and its names collide between processes).
+class ScratchStream {
+public:
+    ScratchStream();
+    ~ScratchStream();
+    ScratchStream(const ScratchStream &) = delete;
+    ScratchStream &operator=(const ScratchStream &) = delete;
+    std::FILE *Get() const { return m_fp; }
+    // Everything written so far, read from the start.
+    std::string ReadAll();
+
+private:
+    TempDir m_dir;
+    std::FILE *m_fp;
+};
 
 // Blocks until the job's worker has ended by itself (no stop is requested).
 void WaitUntilRunEnds(PELLICOR_HANDLE hJob);
