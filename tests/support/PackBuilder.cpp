@@ -56,15 +56,7 @@ PackBuilder &PackBuilder::Stuffing(int nCount, uint8_t nFill)
 
 PackBuilder &PackBuilder::SystemHeader(int32_t nRateBound, uint16_t nHeaderLength)
 {
-    size_t at = m_bytes.size();
-    m_bytes.resize(at + 6 + nHeaderLength, 0xFF);
-    uint8_t *p = &m_bytes[at];
-    p[0] = 0;
-    p[1] = 0;
-    p[2] = 1;
-    p[3] = 0xBB;
-    p[4] = uint8_t(nHeaderLength >> 8);
-    p[5] = uint8_t(nHeaderLength);
+    uint8_t *p = AppendPacket(0xBB, nHeaderLength, 0xFF);
     if (nHeaderLength >= 3) {
         p[6] = uint8_t(0x80 | (nRateBound >> 15 & 0x7F));
         p[7] = uint8_t(nRateBound >> 7);
@@ -80,15 +72,7 @@ PackBuilder &PackBuilder::Pes(uint8_t nStreamId, int64_t llPts, int64_t llDts, u
     const uint32_t nLength = 3u + nHeaderDataLen + nPayload;
     if (nLength > 0xFFFF)
         throw std::logic_error("PES packet too long");
-    size_t at = m_bytes.size();
-    m_bytes.resize(at + 6 + nLength, 0xFF);
-    uint8_t *p = &m_bytes[at];
-    p[0] = 0;
-    p[1] = 0;
-    p[2] = 1;
-    p[3] = nStreamId;
-    p[4] = uint8_t(nLength >> 8);
-    p[5] = uint8_t(nLength);
+    uint8_t *p = AppendPacket(nStreamId, uint16_t(nLength), 0xFF);
     p[6] = 0x81;
     p[7] = uint8_t(bDts ? 0xC0 : bPts ? 0x80 : 0x00);
     p[8] = nHeaderDataLen;
@@ -101,7 +85,7 @@ PackBuilder &PackBuilder::Pes(uint8_t nStreamId, int64_t llPts, int64_t llDts, u
     return *this;
 }
 
-PackBuilder &PackBuilder::Packet(uint8_t nStreamId, uint16_t nLength, uint8_t nFill)
+uint8_t *PackBuilder::AppendPacket(uint8_t nStreamId, uint16_t nLength, uint8_t nFill)
 {
     size_t at = m_bytes.size();
     m_bytes.resize(at + 6 + nLength, nFill);
@@ -112,6 +96,12 @@ PackBuilder &PackBuilder::Packet(uint8_t nStreamId, uint16_t nLength, uint8_t nF
     p[3] = nStreamId;
     p[4] = uint8_t(nLength >> 8);
     p[5] = uint8_t(nLength);
+    return p;
+}
+
+PackBuilder &PackBuilder::Packet(uint8_t nStreamId, uint16_t nLength, uint8_t nFill)
+{
+    AppendPacket(nStreamId, nLength, nFill);
     return *this;
 }
 

@@ -46,6 +46,9 @@ public:
     Bytes BuildRaw(uint8_t nFill = 0x00) const;
 
 private:
+    // Appends a packet head and nLength bytes of nFill; returns the head.
+    uint8_t *AppendPacket(uint8_t nStreamId, uint16_t nLength, uint8_t nFill);
+
     Bytes m_bytes;
 };
 
