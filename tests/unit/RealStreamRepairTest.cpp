@@ -299,8 +299,12 @@ void CheckRepair(const std::string &stream, const std::string &other)
         // A pack left whole is missed only when a damaged pack that still
         // passes the rule was taken over its start, and only bytes taken out
         // can put one there.
+        // The copy begins at the first good cell: a whole pack before it
+        // (one whose neighbour the damage hit) is never copied.
         size_t nShadowed = 0;
         for (int64_t p : d.stream.Intact()) {
+            if (p < search.llCell)
+                continue;
             auto it = std::upper_bound(reader.vPacks.begin(), reader.vPacks.end(), p);
             if (it != reader.vPacks.begin() && *(it - 1) == p)
                 continue;
@@ -346,7 +350,12 @@ void CheckRepair(const std::string &stream, const std::string &other)
         const FfmpegReport out = DecodeWithFfmpeg(dir / "out.vob");
         std::printf("%s, %s: ffmpeg error lines source %d (%d time stamp), repaired %d (%d time stamp)\n",
                     stream.c_str(), c.pszName, in.nLines, in.nTimestampLines, out.nLines, out.nTimestampLines);
-        EXPECT_EQ(out.nExitStatus, 0) << out.text;
+        // Garbled payload in packs whose structure survived can make ffmpeg
+        // probe a stream that is not there; it then gives up on the source
+        // as well, and the repair cannot be asked to do better.
+        if (in.nExitStatus == 0) {
+            EXPECT_EQ(out.nExitStatus, 0) << out.text;
+        }
         if (c.decoding != Decoding::ReadsThrough) {
             EXPECT_LE(out.nLines - out.nTimestampLines, in.nLines - in.nTimestampLines) << "decoding errors; source:\n"
                                                                                         << in.text << "repaired:\n"
