@@ -1,5 +1,3 @@
-#include <cinttypes>
-
 #include "VOBFileRepair.h"
 
 namespace pellicor {

@@ -22,7 +22,6 @@ void CVOBFileRepair::Write()
     int32_t nPrevRate = 0;
     int64_t llOffset = 0;
     int64_t llExpectedPos = llFirstCell;
-    const bool bWrite = !m_bDryRun.load();
     m_pRunStart = nullptr;
     m_nRunLen = 0;
     RepairObserver *const pObserver = m_pObserver.load();
@@ -51,17 +50,13 @@ void CVOBFileRepair::Write()
         if (llOffset != 0)
             RestampPack(p, llOffset);
 
-        if (bWrite) {
-            if (m_nRunLen > 0 && p == m_pRunStart + m_nRunLen) {
-                m_nRunLen += PACK_SIZE;
-            } else {
-                if (!FlushRun())
-                    break;
-                m_pRunStart = p;
-                m_nRunLen = PACK_SIZE;
-            }
+        if (m_nRunLen > 0 && p == m_pRunStart + m_nRunLen) {
+            m_nRunLen += PACK_SIZE;
         } else {
-            m_llPacksWritten.fetch_add(1, std::memory_order_relaxed);
+            if (!FlushRun())
+                break;
+            m_pRunStart = p;
+            m_nRunLen = PACK_SIZE;
         }
         if (llPackPos > llExpectedPos) {
             m_llBytesSkipped.fetch_add(llPackPos - llExpectedPos, std::memory_order_relaxed);
@@ -86,7 +81,8 @@ bool CVOBFileRepair::FlushRun()
         return true;
     const uint32_t nLen = m_nRunLen;
     m_nRunLen = 0;
-    const uint32_t nDone = m_pDstFile->Write(m_pRunStart, nLen);
+    // A dry run has no target: its packs count as written all the same.
+    const uint32_t nDone = m_pDstFile ? m_pDstFile->Write(m_pRunStart, nLen) : nLen;
     // A disc-image member target takes nothing by design; only a real
     // stream's short write is a failure.
     if (nDone != nLen && !m_pDstFile->IsIsoMember()) {
