@@ -63,8 +63,29 @@ CLEAN_SCAN = """\
 """
 
 
+_shared_bin = None
+
+
+def bin_for(preexec_fn):
+    """The command to start. One that drops to nobody gets a copy in a folder
+    everybody may enter: the build tree may lie below one that only its
+    owner may."""
+    global _shared_bin
+    if preexec_fn is not as_nobody or os.getuid() != 0:
+        return BIN
+    if _shared_bin is None:
+        folder = tempfile.mkdtemp(prefix="pellicor-bin-")
+        os.chmod(folder, 0o755)
+        import atexit
+        atexit.register(shutil.rmtree, folder, True)
+        _shared_bin = os.path.join(folder, "pellicor")
+        shutil.copy2(shutil.which(BIN) or BIN, _shared_bin)
+        os.chmod(_shared_bin, 0o755)
+    return _shared_bin
+
+
 def run(args, cwd=None, preexec_fn=None, env=None):
-    p = subprocess.run([BIN] + args, cwd=cwd, capture_output=True, preexec_fn=preexec_fn, env=env)
+    p = subprocess.run([bin_for(preexec_fn)] + args, cwd=cwd, capture_output=True, preexec_fn=preexec_fn, env=env)
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
 
