@@ -84,32 +84,67 @@ typedef unsigned char PELLICOR_BOOL;
 #define REPAIR_E_WRITE_TARGET ((int32_t)0x80000040) /* a write, flush or close of the target failed */
 #define REPAIR_E_READ_SOURCE ((int32_t)0x80000080)  /* a read of the source failed */
 
-/* The host's callback. On 32-bit Windows it is a stdcall function of five
- * 32-bit stack arguments: event, value low half, value high half, reserved
- * (always 0) and the user value; it removes its 20 bytes of arguments
- * itself. The value is always the sign extension of a signed 32-bit number.
- * The library ignores the result. */
+/*
+ * The host's contract, in short (each prototype below says its part):
+ * - Every function accepts a NULL handle and then does nothing (the getters
+ *   answer 0). A handle is valid from Pellicor_Init until Pellicor_Uninit
+ *   returns; a handle used after that is undefined behaviour.
+ * - Any host thread may call any function, also on one job from several
+ *   threads at once: the job serialises them under its lock.
+ * - StartRepair, StopRepair and Pellicor_Uninit wait for a running worker
+ *   to end. The callback runs on that worker, so it must never call them
+ *   (the call would wait for itself), and it should return promptly:
+ *   every wait lasts as long as the callback does.
+ * - Nothing leaves a function as an exception, and the library writes no
+ *   file but the target; diagnostic lines go to standard output.
+ */
+
+/* The host's callback, always called on the job's worker thread. On 32-bit
+ * Windows it is a stdcall function of five 32-bit stack arguments: event,
+ * value low half, value high half, reserved (always 0) and the user value;
+ * it removes its 20 bytes of arguments itself. The value is always the sign
+ * extension of a signed 32-bit number. The library ignores the result.
+ * It may call GetProcPercValue, GetRetCode, SetCallback and
+ * SetProcPercRange; never StartRepair, StopRepair or Pellicor_Uninit. */
 typedef int32_t(PELLICOR_CALL *RepairCallback)(uint32_t nEvent, int64_t llValue, uint32_t nReserved, void *pUserData);
 
-/* Creates a job; NULL only when memory is short. Either path may be NULL,
- * in which case every run ends with REPAIR_E_NO_PATH. Nothing is opened. */
+/* Creates a job for one source and one target path (copied; the caller's
+ * strings may go at once). Nothing is opened yet: the run does that. NULL
+ * only when memory is short. Either path may be NULL, in which case every
+ * run ends with REPAIR_E_NO_PATH. Never waits. */
 PELLICOR_API PELLICOR_HANDLE PELLICOR_CALL Pellicor_Init(const pellicor_char16 *pszSrcPath,
                                                          const pellicor_char16 *pszDstPath);
-/* Stops the job as StopRepair does and destroys it. */
+/* Stops the job as StopRepair does (waiting for its worker), then destroys
+ * it: the handle is invalid once this returns. Returns 1. Never from the
+ * callback. */
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL Pellicor_Uninit(PELLICOR_HANDLE hJob);
-/* Stops a run that is going, resets the result code and starts a new run. */
+/* Stops a run that is going (waiting for it, as StopRepair does), resets
+ * the result code to REPAIR_OK and starts a new run on a new worker thread;
+ * returns without waiting for the new run. Returns 1, also when no thread
+ * could be started (the result code then stays REPAIR_OK and no event
+ * comes). Never from the callback. */
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL StartRepair(PELLICOR_HANDLE hJob);
-/* Asks a running job to stop and waits until its files are closed. */
+/* Asks a running job to stop and waits until its worker has ended and its
+ * files are closed; the run ends with REPAIR_E_ABORTED unless it had already
+ * ended. Without a running worker it only releases the last run's files.
+ * Returns 1. Never from the callback. */
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL StopRepair(PELLICOR_HANDLE hJob);
-/* Sets the progress range; ignored unless nLow < nHigh. Default 0 to 100. */
+/* Sets the progress range that the progress value is interpolated into;
+ * ignored unless nLow < nHigh. Default 0 to 100. A run that is going uses
+ * the new range from its next progress value on. Returns 1. Never waits
+ * for a run. */
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL SetProcPercRange(PELLICOR_HANDLE hJob, int32_t nLow, int32_t nHigh);
-/* The last computed progress, clamped to 9999 from above. */
+/* The last progress value computed by the current or last run, clamped to
+ * 9999 from above; 0 before the first run. Never waits for a run. */
 PELLICOR_API int32_t PELLICOR_CALL GetProcPercValue(PELLICOR_HANDLE hJob);
-/* The result code of the current or last run. */
+/* The result code of the current or last run: REPAIR_OK while a run is
+ * going and has met no error, else the first error it met. Never waits for
+ * a run. */
 PELLICOR_API int32_t PELLICOR_CALL GetRetCode(PELLICOR_HANDLE hJob);
 /* Registers or replaces the callback and its user value; a NULL callback
  * changes nothing. A run that is going uses the new pair from a later
- * event on, never a mix of old and new. */
+ * event on, never a mix of old and new. Takes no lock and never waits; may
+ * be called from the callback. */
 PELLICOR_API void PELLICOR_CALL SetCallback(PELLICOR_HANDLE hJob, RepairCallback pfnCallback, void *pUserData);
 
 /* The name of a result code, for messages. */
