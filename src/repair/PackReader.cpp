@@ -9,8 +9,9 @@ namespace pellicor {
 // that is a multiple of 2048, before the candidate there is tested.
 uint8_t *CVOBFileRepair::NextPack()
 {
-    if (!m_pBuffer)
+    if (!m_window.IsReady())
         return nullptr;
+    uint8_t *const pBuf = m_window.Data();
 
     for (;;) {
         if (platform::EventPoll(m_hStopEvent)) {
@@ -18,38 +19,23 @@ uint8_t *CVOBFileRepair::NextPack()
             return nullptr;
         }
 
-        const int32_t nLast = m_nBufLen - PACK_SIZE; // last cursor with a whole pack
-        while (m_nBufPos <= nLast) {
-            if (m_nBufPos % PACK_SIZE == 0)
-                ReportProgress(m_llReadPos - m_nBufLen + m_nBufPos);
-            int32_t nStop = (m_nBufPos / PACK_SIZE + 1) * PACK_SIZE;
-            if (nStop > nLast + 1)
-                nStop = nLast + 1;
-            m_nBufPos = FindPackStartCode(m_pBuffer, m_nBufPos, nStop);
-            if (m_nBufPos == nStop)
-                continue;
-            if (IsValidPack(m_pBuffer + m_nBufPos)) {
-                m_nBufPos += PACK_SIZE;
-                return m_pBuffer + m_nBufPos - PACK_SIZE;
-            }
-            ++m_nBufPos;
+        const int32_t nLast = m_window.Length() - PACK_SIZE; // last cursor with a whole pack
+        const int32_t nPos = m_window.Scan(
+            m_window.Cursor(), nLast, [&](int32_t j) { ReportProgress(m_window.OffsetOf(j)); },
+            [pBuf](int32_t j) { return IsValidPack(pBuf + j); });
+        if (nPos <= nLast) {
+            m_window.SetCursor(nPos + PACK_SIZE);
+            return pBuf + nPos;
         }
 
         // Refill from the cursor on: the bytes not yet consumed (fewer than
         // one pack) are read again into the front of the buffer, over packs
-        // that must be written first.
-        if (!FlushRun())
-            return nullptr;
-        const int32_t d = m_nBufPos - m_nBufLen;
-        m_pSrcFile->Seek(d, 1);
-        m_llReadPos += d;
-        const int32_t n = int32_t(m_pSrcFile->Read(m_pBuffer, uint32_t(m_nBufSize)));
-        m_llReadPos += n;
-        m_nBufLen = n;
-        m_nBufPos = 0;
+        // that the writer flushes first.
+        m_window.RewindTo(nLast + 1 > m_window.Cursor() ? nLast + 1 : m_window.Cursor());
+        const int32_t n = m_window.Load();
         if (n < PACK_SIZE) {
-            if (m_pSrcFile->HasError())
-                SetError(REPAIR_E_READ_SOURCE);
+            if (n >= 0 && m_pSrcFile->HasError())
+                SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
             return nullptr;
         }
     }

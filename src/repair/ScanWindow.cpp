@@ -1,0 +1,51 @@
+#include "ScanWindow.h"
+
+#include <new>
+
+namespace pellicor {
+
+// Page-aligned: the kernel copies reads from the page cache several times
+// faster into an aligned buffer than into one 16 bytes off.
+static const std::align_val_t kBufferAlignment = std::align_val_t(4096);
+
+ScanWindow::ScanWindow()
+    : m_pSource(nullptr), m_pBuffer(nullptr), m_nBufSize(READ_BUFFER_SIZE), m_nBufLen(0), m_nBufPos(0), m_llReadPos(0),
+      m_pfnBeforeLoad(nullptr), m_pBeforeLoadContext(nullptr)
+{
+    m_pBuffer = new (kBufferAlignment, std::nothrow) uint8_t[READ_BUFFER_SIZE];
+}
+
+ScanWindow::~ScanWindow()
+{
+    if (m_pBuffer)
+        ::operator delete[](m_pBuffer, kBufferAlignment);
+}
+
+void ScanWindow::Open(FileEx *pSource, int64_t llOffset)
+{
+    m_pSource = pSource;
+    m_pSource->Seek(llOffset, 0);
+    m_llReadPos = llOffset;
+    m_nBufLen = 0;
+    m_nBufPos = 0;
+}
+
+void ScanWindow::RewindTo(int32_t nIndex)
+{
+    const int32_t d = nIndex - m_nBufLen;
+    m_pSource->Seek(d, 1);
+    m_llReadPos += d;
+}
+
+int32_t ScanWindow::Load()
+{
+    if (m_pfnBeforeLoad && !m_pfnBeforeLoad(m_pBeforeLoadContext))
+        return -1;
+    const int32_t n = m_pBuffer ? int32_t(m_pSource->Read(m_pBuffer, uint32_t(m_nBufSize))) : 0;
+    m_llReadPos += n;
+    m_nBufLen = n;
+    m_nBufPos = 0;
+    return n;
+}
+
+} // namespace pellicor
