@@ -1,59 +1,169 @@
-// Extensions for our own tools, which link the static core: not part of the
-// exported interface, whose eight functions stay as they are.
+/*
+ * PellicorExt.h - the engine's extension interface, for our own tools only:
+ * the command, the benchmarks, the fuzzers and the tests, which link the
+ * static core. Declarations only; the definitions are in src/api/. Neither
+ * libpellicor.so nor Pellicor.dll exports these functions: hosts see the
+ * eight functions of pellicor.h and nothing else.
+ *
+ * Every function takes a handle made by Pellicor_Init. A NULL handle is
+ * accepted: setters do nothing, getters answer zeros (or "ended").
+ *
+ * Setters take effect at the next StartRepair and must be called between
+ * runs only: before the first StartRepair, or once the run has ended
+ * (PellicorExt_HasRunEnded). What they point at (contexts, observers'
+ * contexts, streams) must outlive every run that uses it.
+ */
 #ifndef PELLICOR_API_PELLICOREXT_H
 #define PELLICOR_API_PELLICOREXT_H
 
-#include <cstdio>
-#include <vector>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
 
-#include "../repair/VOBFileRepair.h"
 #include "pellicor.h"
 
-namespace pellicor {
-
-inline CVOBFileRepair *JobOf(PELLICOR_HANDLE hJob)
-{
-    return reinterpret_cast<CVOBFileRepair *>(hJob);
-}
-
-// Where the job's diagnostic lines go (stdout by default); NULL hides them.
-inline void PellicorExt_SetDiagnostics(PELLICOR_HANDLE hJob, std::FILE *fp)
-{
-    JobOf(hJob)->SetDiagnosticStream(fp);
-}
-// Rescue reading of the source: unreadable sectors read as zeros.
-inline void PellicorExt_SetRescue(PELLICOR_HANDLE hJob, bool bRescue)
-{
-    JobOf(hJob)->SetRescue(bRescue);
-}
-// A dry run opens no target and writes nothing; with an observer it tells
-// what a repair would meet.
-inline void PellicorExt_SetDryRun(PELLICOR_HANDLE hJob, bool bDryRun)
-{
-    JobOf(hJob)->SetDryRun(bDryRun);
-}
-inline void PellicorExt_SetObserver(PELLICOR_HANDLE hJob, RepairObserver *pObserver)
-{
-    JobOf(hJob)->SetObserver(pObserver);
-}
-inline RepairStats PellicorExt_GetStats(PELLICOR_HANDLE hJob)
-{
-    return JobOf(hJob)->GetStats();
-}
-// The unreadable sectors of the last run; only once it has ended.
-inline const std::vector<SectorRange> &PellicorExt_GetUnreadable(PELLICOR_HANDLE hJob)
-{
-    return JobOf(hJob)->GetUnreadable();
-}
-inline int64_t PellicorExt_GetFirstCellPos(PELLICOR_HANDLE hJob)
-{
-    return JobOf(hJob)->GetFirstCellPos();
-}
-inline int64_t PellicorExt_GetSourceSize(PELLICOR_HANDLE hJob)
-{
-    return JobOf(hJob)->GetSourceSize();
-}
-
-} // namespace pellicor
-
+#ifdef __cplusplus
+extern "C" {
 #endif
+
+/* ---- Diagnostic lines ------------------------------------------------ */
+
+/* Receives one whole diagnostic line, newline included, on the thread that
+ * produced it (the worker, or the host thread whose StartRepair could not
+ * start one). */
+typedef void (*PellicorExtDiagnosticFn)(void *pContext, const char *pszLine);
+
+/* Every diagnostic line of the job goes to pfnLine; NULL silences them.
+ * The default is standard output. */
+void PellicorExt_SetDiagnosticSink(PELLICOR_HANDLE hJob, PellicorExtDiagnosticFn pfnLine, void *pContext);
+/* The same with a stream as the sink: lines written with fputs; NULL
+ * silences them. */
+void PellicorExt_SetDiagnostics(PELLICOR_HANDLE hJob, FILE *fp);
+
+/* ---- How a run reads and writes --------------------------------------- */
+
+/* Rescue reading: a read that fails is retried sector by sector, and a
+ * sector that cannot be read reads as zeros and is listed. */
+void PellicorExt_SetRescue(PELLICOR_HANDLE hJob, int bRescue);
+/* A dry run walks every pack as a repair would but opens no target and
+ * writes nothing; every pack counts as written. */
+void PellicorExt_SetDryRun(PELLICOR_HANDLE hJob, int bDryRun);
+
+/* A source the tool opens itself. The engine reads it only through these
+ * functions, on the worker thread, and never closes it; the path given to
+ * Pellicor_Init for the source (which may then be NULL) is not used.
+ * pfnOpen may be NULL. Error numbers are the OS's (errno on POSIX). */
+typedef struct PellicorExtSource {
+    void *pContext;
+    /* Called once at the start of each run: 0, or an error number
+     * (REPAIR_E_OPEN_SOURCE). */
+    int (*pfnOpen)(void *pContext);
+    /* Reads up to nLen bytes at llOffset. Returns the bytes read, fewer
+     * than nLen only at the end of the source or on an error; *pnError is
+     * then 0 at the end and the error number on an error. */
+    uint32_t (*pfnReadAt)(void *pContext, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError);
+    /* The source's length in bytes, measured once per run; negative when it
+     * cannot be told. */
+    int64_t (*pfnSize)(void *pContext);
+} PellicorExtSource;
+
+/* A target the tool makes itself: the engine writes the repaired stream
+ * through these functions, in order, from the first byte, on the worker
+ * thread. With a target set, the path given for it is not used and the
+ * engine does not compare the two sides: that check is the tool's. */
+typedef struct PellicorExtTarget {
+    void *pContext;
+    /* Called once per run, after the first good cell is found, before the
+     * first write: 0, or an error number (REPAIR_E_OPEN_TARGET). A run that
+     * ends earlier never calls it. */
+    int (*pfnOpen)(void *pContext);
+    /* Writes nLen bytes. Returns the bytes written, fewer only on an error,
+     * whose number goes to *pnError. */
+    uint32_t (*pfnWrite)(void *pContext, const void *pBuf, uint32_t nLen, int *pnError);
+    /* Called once at the end of each run whose pfnOpen succeeded: 0, or an
+     * error number (REPAIR_E_WRITE_TARGET: the end of the target may be
+     * lost). */
+    int (*pfnClose)(void *pContext);
+} PellicorExtTarget;
+
+/* Copied; NULL goes back to the path given to Pellicor_Init. */
+void PellicorExt_SetSource(PELLICOR_HANDLE hJob, const PellicorExtSource *pSource);
+void PellicorExt_SetTarget(PELLICOR_HANDLE hJob, const PellicorExtTarget *pTarget);
+
+/* ---- What a run meets ------------------------------------------------- */
+
+/* Told on the worker thread, in source order, as the copy meets it. Any
+ * function may be NULL. None may call back into the job. */
+typedef struct PellicorExtObserver {
+    void *pContext;
+    /* llLength bytes at llOffset were passed over between two packs (the
+     * damage before the first good cell and after the last pack is not
+     * told: the statistics give both). */
+    void (*pfnDamage)(void *pContext, int64_t llOffset, int64_t llLength);
+    /* The pack at llOffset starts a new clock: its SCR llScr does not
+     * follow llPrevScr, the SCR of the pack kept before it. */
+    void (*pfnDiscontinuity)(void *pContext, int64_t llOffset, int64_t llPrevScr, int64_t llScr);
+} PellicorExtObserver;
+
+/* Copied; NULL removes the observer. */
+void PellicorExt_SetObserver(PELLICOR_HANDLE hJob, const PellicorExtObserver *pObserver);
+
+/* ---- After (or during) a run ------------------------------------------ */
+
+/* 1 when no run is live: none was started, or the last one's worker has
+ * returned. Never waits. */
+int PellicorExt_HasRunEnded(PELLICOR_HANDLE hJob);
+
+/* What the current or last run did. Each field is current at any time;
+ * the whole is consistent once the run has ended. */
+typedef struct PellicorExtStats {
+    int64_t llSourceSize;      /* as measured at the start of the run */
+    int64_t llFirstCellPos;    /* -1 when the search found none; 0 until it ends */
+    int64_t llPacksWritten;    /* packs the target took (a dry run: would take) */
+    int64_t llBytesSkipped;    /* damage passed over between packs */
+    int64_t llDiscontinuities; /* clock jumps re-stamped */
+    int64_t llCopyEnd;         /* source offset just past the last pack copied */
+} PellicorExtStats;
+
+PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob);
+
+/* Where a run's first failure happened, and the OS error behind it. */
+#define PELLICOR_EXT_STAGE_NONE 0
+#define PELLICOR_EXT_STAGE_OPEN_SOURCE 1
+#define PELLICOR_EXT_STAGE_READ_SOURCE 2
+#define PELLICOR_EXT_STAGE_OPEN_TARGET 3
+#define PELLICOR_EXT_STAGE_WRITE_TARGET 4
+#define PELLICOR_EXT_STAGE_CLOSE_TARGET 5
+
+typedef struct PellicorExtError {
+    int32_t nStage; /* PELLICOR_EXT_STAGE_* */
+    int32_t nError; /* the OS error number; 0 when the OS gave none */
+} PellicorExtError;
+
+/* Only once the run has ended. */
+PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob);
+
+/* A run of sectors that rescue reading could not read. */
+typedef struct PellicorExtSectorRange {
+    int64_t llOffset; /* byte offset of the first sector */
+    int64_t llCount;  /* sectors of 2048 bytes */
+} PellicorExtSectorRange;
+
+/* Copies at most nMax ranges of the last rescue run into pOut (which may
+ * be NULL when nMax is 0) and returns how many there are. Only once the run
+ * has ended. */
+size_t PellicorExt_GetUnreadable(PELLICOR_HANDLE hJob, PellicorExtSectorRange *pOut, size_t nMax);
+
+/* ---- Rules the engine applies to paths --------------------------------- */
+
+/* 1 when the engine takes pszPath, given to Pellicor_Init, for a member of a
+ * disc image (its last dot-suffix begins with ".iso:"): it then opens no file
+ * and reads or writes nothing. Sources and targets set through
+ * PellicorExt_SetSource and PellicorExt_SetTarget are never taken so. */
+int PellicorExt_IsDiscImageMemberPath(const pellicor_char16 *pszPath);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PELLICOR_API_PELLICOREXT_H */

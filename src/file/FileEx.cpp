@@ -1,5 +1,6 @@
 #include "FileEx.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -24,7 +25,9 @@ WChar *WideDuplicate(const WChar *psz)
     return pCopy;
 }
 
-FileEx::FileEx() : m_fp(nullptr), m_pszPath(nullptr), m_bIsoMember(0), m_pStreamBuffer(nullptr), m_bReadAtError(false)
+FileEx::FileEx()
+    : m_fp(nullptr), m_pszPath(nullptr), m_bIsoMember(0), m_pStreamBuffer(nullptr), m_bReadAtError(false),
+      m_nErrorNumber(0)
 {
 }
 
@@ -36,14 +39,11 @@ FileEx::~FileEx()
 int FileEx::Open(const WChar *pszPath, const char *pszMode)
 {
     Close();
+    m_nErrorNumber = 0;
     if (!pszPath)
         return 0;
 
-    const WChar *pszLastDot = nullptr;
-    for (const WChar *p = pszPath; *p; ++p)
-        if (*p == '.')
-            pszLastDot = p;
-    if (pszLastDot && IsIsoMemberPath(pszLastDot)) {
+    if (IsDiscImageMemberPath(pszPath)) {
         WChar *pszCopy = WideDuplicate(pszPath);
         if (!pszCopy)
             return 0;
@@ -61,9 +61,12 @@ int FileEx::Open(const WChar *pszPath, const char *pszMode)
     if (szMode[0] == 0)
         return 0;
 
+    errno = 0;
     std::FILE *fp = platform::StreamOpenShared(pszPath, szMode);
-    if (!fp)
+    if (!fp) {
+        RecordError(errno);
         return 0;
+    }
     WChar *pszCopy = WideDuplicate(pszPath);
     if (!pszCopy) {
         std::fclose(fp);
@@ -78,7 +81,10 @@ int FileEx::Close()
 {
     int nResult = 0;
     if (m_fp) {
+        errno = 0;
         nResult = std::fclose(m_fp) == 0 ? 0 : -1;
+        if (nResult != 0)
+            RecordError(errno);
         m_fp = nullptr;
     }
     delete[] m_pStreamBuffer;
@@ -97,7 +103,11 @@ uint32_t FileEx::Write(const void *pBuf, uint32_t nLen)
 {
     if (!m_fp)
         return 0;
-    return static_cast<uint32_t>(std::fwrite(pBuf, 1, nLen, m_fp));
+    errno = 0;
+    const size_t n = std::fwrite(pBuf, 1, nLen, m_fp);
+    if (n < nLen)
+        RecordError(errno);
+    return static_cast<uint32_t>(n);
 }
 
 uint32_t FileEx::Read(void *pBuf, uint32_t nLen)
@@ -107,7 +117,11 @@ uint32_t FileEx::Read(void *pBuf, uint32_t nLen)
     // The error indicator then speaks of this read alone.
     std::clearerr(m_fp);
     m_bReadAtError = false;
-    return static_cast<uint32_t>(std::fread(pBuf, 1, nLen, m_fp));
+    errno = 0;
+    const size_t n = std::fread(pBuf, 1, nLen, m_fp);
+    if (n < nLen && std::ferror(m_fp))
+        RecordError(errno);
+    return static_cast<uint32_t>(n);
 }
 
 int64_t FileEx::GetSize()
@@ -153,14 +167,22 @@ uint32_t FileEx::ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset)
     if (!m_fp)
         return 0;
     std::clearerr(m_fp);
+    errno = 0;
     int64_t n = platform::StreamReadAt(m_fp, pBuf, nLen, llOffset);
     m_bReadAtError = n < 0;
+    if (m_bReadAtError)
+        RecordError(errno);
     return n < 0 ? 0 : uint32_t(n);
 }
 
 int FileEx::HasError()
 {
     return m_fp && (m_bReadAtError || std::ferror(m_fp)) ? 1 : 0;
+}
+
+int FileEx::GetErrorNumber()
+{
+    return m_nErrorNumber;
 }
 
 int FileEx::SetStreamBuffer(uint32_t nSize)

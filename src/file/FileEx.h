@@ -49,11 +49,21 @@ public:
     // writers that want fewer, larger system calls. Before the first
     // Write only; 0 when there is no stream or no memory.
     virtual int SetStreamBuffer(uint32_t nSize);
+    // The OS error number of the last operation that failed (errno of the
+    // C run-time), or 0 when none has or the OS gave none.
+    virtual int GetErrorNumber();
 
     bool IsIsoMember() const { return m_bIsoMember != 0; }
     const WChar *GetPath() const { return m_pszPath; }
 
 protected:
+    // Keeps nError (when not 0) as the number GetErrorNumber reports.
+    void RecordError(int nError)
+    {
+        if (nError != 0)
+            m_nErrorNumber = nError;
+    }
+
     std::FILE *m_fp;
     WChar *m_pszPath;
     int32_t m_bIsoMember;
@@ -61,12 +71,16 @@ protected:
 private:
     char *m_pStreamBuffer;
     bool m_bReadAtError;
+    int m_nErrorNumber;
 };
 
 // True when pszSuffix, the text from the last dot of a path on, marks a
 // member of a disc image: its first five bytes in the ANSI code page are
 // ".iso:" in any case.
 bool IsIsoMemberPath(const WChar *pszSuffix);
+// The rule applied to a whole path: its last dot, searching the whole path,
+// begins a suffix that IsIsoMemberPath accepts.
+bool IsDiscImageMemberPath(const WChar *pszPath);
 
 // A path's length in UTF-16 units.
 size_t WideLength(const WChar *psz);

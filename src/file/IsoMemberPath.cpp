@@ -21,4 +21,13 @@ bool IsIsoMemberPath(const WChar *pszSuffix)
     return platform::AsciiStrnicmp(szAnsi, ".iso:", 5) == 0;
 }
 
+bool IsDiscImageMemberPath(const WChar *pszPath)
+{
+    const WChar *pszLastDot = nullptr;
+    for (const WChar *p = pszPath; *p; ++p)
+        if (*p == '.')
+            pszLastDot = p;
+    return pszLastDot && IsIsoMemberPath(pszLastDot);
+}
+
 } // namespace pellicor

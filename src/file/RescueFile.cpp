@@ -57,6 +57,11 @@ int RescueFile::SetStreamBuffer(uint32_t nSize)
     return m_pInner->SetStreamBuffer(nSize);
 }
 
+int RescueFile::GetErrorNumber()
+{
+    return m_pInner->GetErrorNumber();
+}
+
 void RescueFile::RecordUnreadable(int64_t llSector)
 {
     try {

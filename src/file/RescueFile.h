@@ -37,6 +37,7 @@ public:
     int64_t Tell() override;
     int HasError() override;
     int SetStreamBuffer(uint32_t nSize) override;
+    int GetErrorNumber() override;
 
     const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }
 

@@ -1,5 +1,6 @@
-// The host's callback and user value, replaced by the host at any time and
-// read by the worker at every event, always as a pair from one store.
+// A function and its context, replaced by a host at any time and read by
+// the worker at every use, always as a pair from one store: the host's
+// callback with its user value, the diagnostic sink with its context.
 #ifndef PELLICOR_REPAIR_CALLBACKSLOT_H
 #define PELLICOR_REPAIR_CALLBACKSLOT_H
 
@@ -13,14 +14,14 @@ namespace pellicor {
 // A sequence lock: writers make the count odd while they store, readers
 // retry until they saw an even count that did not change. Neither side
 // blocks on the job lock, and the reader costs two loads more per event.
-class CallbackSlot {
+template <typename Fn> class FunctionSlot {
 public:
-    CallbackSlot() : m_nSeq(0), m_pfnCallback(nullptr), m_pUserData(nullptr) {}
+    FunctionSlot() : m_nSeq(0), m_pfnCallback(nullptr), m_pUserData(nullptr) {}
 
     // The user value is stored first, then the callback, as hosts expect.
     // Release stores keep the odd count before the data and the data before
     // the even count.
-    void Store(RepairCallback pfnCallback, void *pUserData)
+    void Store(Fn pfnCallback, void *pUserData)
     {
         uint32_t nSeq = m_nSeq.load(std::memory_order_relaxed);
         for (;;) {
@@ -35,13 +36,13 @@ public:
     }
 
     // Acquire loads keep the second look at the count after the data.
-    RepairCallback Load(void **ppUserData) const
+    Fn Load(void **ppUserData) const
     {
         for (;;) {
             uint32_t nBefore = m_nSeq.load(std::memory_order_acquire);
             if (nBefore & 1)
                 continue;
-            RepairCallback pfn = m_pfnCallback.load(std::memory_order_acquire);
+            Fn pfn = m_pfnCallback.load(std::memory_order_acquire);
             void *pUser = m_pUserData.load(std::memory_order_acquire);
             if (m_nSeq.load(std::memory_order_relaxed) == nBefore) {
                 *ppUserData = pUser;
@@ -52,9 +53,14 @@ public:
 
 private:
     std::atomic<uint32_t> m_nSeq;
-    std::atomic<RepairCallback> m_pfnCallback;
+    std::atomic<Fn> m_pfnCallback;
     std::atomic<void *> m_pUserData;
 };
+
+typedef FunctionSlot<RepairCallback> CallbackSlot;
+// Receives one whole diagnostic line.
+typedef void (*DiagnosticFn)(void *pContext, const char *pszLine);
+typedef FunctionSlot<DiagnosticFn> DiagnosticSlot;
 
 } // namespace pellicor
 

@@ -12,10 +12,8 @@ namespace pellicor {
 void CVOBFileRepair::Write()
 {
     const int64_t llFirstCell = m_llFirstCellPos.load();
-    m_pSrcFile->Seek(llFirstCell, 0);
+    m_window.Open(m_pSrcFile, llFirstCell);
     Diagnostic("first cell pos = %" PRId64 "\n", llFirstCell);
-    m_nBufPos = 0;
-    m_nBufLen = 0;
     Diagnostic("write     ----------------    entry\n");
 
     int64_t llPrevScr = 0;
@@ -24,7 +22,7 @@ void CVOBFileRepair::Write()
     int64_t llExpectedPos = llFirstCell;
     m_pRunStart = nullptr;
     m_nRunLen = 0;
-    RepairObserver *const pObserver = m_pObserver.load();
+    const PellicorExtObserver observer = m_observer;
 
     for (;;) {
         uint8_t *p = NextPack();
@@ -35,7 +33,7 @@ void CVOBFileRepair::Write()
             break;
         }
 
-        const int64_t llPackPos = m_llReadPos - m_nBufLen + m_nBufPos - PACK_SIZE;
+        const int64_t llPackPos = m_window.OffsetOf(int32_t(p - m_window.Data()));
         const int64_t llScr = ReadScr(p);
         const int32_t nRate = ReadMuxRate(p);
         if (IsDiscontinuity(llPrevScr, llScr)) {
@@ -44,8 +42,8 @@ void CVOBFileRepair::Write()
                        llPrevScr, llScr);
             llOffset += llPrevScr + llDuration - llScr + 1;
             m_llDiscontinuities.fetch_add(1, std::memory_order_relaxed);
-            if (pObserver)
-                pObserver->OnDiscontinuity(llPackPos, llPrevScr, llScr);
+            if (observer.pfnDiscontinuity)
+                observer.pfnDiscontinuity(observer.pContext, llPackPos, llPrevScr, llScr);
         }
         if (llOffset != 0)
             RestampPack(p, llOffset);
@@ -60,8 +58,8 @@ void CVOBFileRepair::Write()
         }
         if (llPackPos > llExpectedPos) {
             m_llBytesSkipped.fetch_add(llPackPos - llExpectedPos, std::memory_order_relaxed);
-            if (pObserver)
-                pObserver->OnDamage(llExpectedPos, llPackPos - llExpectedPos);
+            if (observer.pfnDamage)
+                observer.pfnDamage(observer.pContext, llExpectedPos, llPackPos - llExpectedPos);
         }
         llExpectedPos = llPackPos + PACK_SIZE;
         m_llCopyEnd.store(llExpectedPos, std::memory_order_relaxed);
@@ -73,6 +71,11 @@ void CVOBFileRepair::Write()
     FlushRun();
     Diagnostic("write     ----------------    leave\n");
     Notify(REPAIR_EVENT_DONE, m_nRangeHigh.load(std::memory_order_relaxed));
+}
+
+bool CVOBFileRepair::FlushBeforeLoad(void *pThis)
+{
+    return static_cast<CVOBFileRepair *>(pThis)->FlushRun();
 }
 
 bool CVOBFileRepair::FlushRun()
@@ -87,7 +90,7 @@ bool CVOBFileRepair::FlushRun()
     // stream's short write is a failure.
     if (nDone != nLen && !m_pDstFile->IsIsoMember()) {
         m_llPacksWritten.fetch_add(nDone / PACK_SIZE, std::memory_order_relaxed);
-        SetError(REPAIR_E_WRITE_TARGET);
+        SetFileError(PELLICOR_EXT_STAGE_WRITE_TARGET);
         return false;
     }
     m_llPacksWritten.fetch_add(nLen / PACK_SIZE, std::memory_order_relaxed);

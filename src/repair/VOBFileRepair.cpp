@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <new>
 
+#include "../file/OpsFile.h"
 #include "../platform/Stream.h"
 
 namespace pellicor {
@@ -10,30 +11,25 @@ namespace pellicor {
 // The target's stream buffer: large enough that a write system call moves
 // 32 packs, small enough to stay in the second-level cache.
 static const uint32_t kTargetStreamBuffer = 64 * 1024;
-static const std::align_val_t kBufferAlignment = std::align_val_t(4096);
 
 CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
-    : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_pSrcFile(nullptr), m_pDstFile(nullptr), m_nRangeLow(0),
-      m_nRangeHigh(100), m_nProgress(0), m_llFirstCellPos(0), m_nRetCode(REPAIR_OK), m_llReadPos(0), m_llSrcSize(0),
-      m_pBuffer(nullptr), m_nBufPos(0), m_nBufLen(0), m_nBufSize(0), m_pDiagOut(stdout), m_bRescue(false),
-      m_bDryRun(false), m_pObserver(nullptr), m_pRunStart(nullptr), m_nRunLen(0), m_llCopyEnd(0), m_llPacksWritten(0),
-      m_llBytesSkipped(0), m_llDiscontinuities(0)
+    : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_bRescue(false), m_bDryRun(false), m_observer(),
+      m_bHasSourceOps(false), m_sourceOps(), m_bHasTargetOps(false), m_targetOps(), m_nRangeLow(0), m_nRangeHigh(100),
+      m_nProgress(0), m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0), m_llCopyEnd(0), m_llPacksWritten(0),
+      m_llBytesSkipped(0), m_llDiscontinuities(0), m_pSrcFile(nullptr), m_pDstFile(nullptr), m_pRunStart(nullptr),
+      m_nRunLen(0), m_lastError()
 {
     if (pszSrcPath && pszDstPath) {
         m_pszSrcPath = WideDuplicate(pszSrcPath);
         m_pszDstPath = WideDuplicate(pszDstPath);
     }
-    m_nBufSize = READ_BUFFER_SIZE;
-    // Page-aligned: the kernel copies reads from the page cache several times
-    // faster into an aligned buffer than into one 16 bytes off.
-    m_pBuffer = new (kBufferAlignment, std::nothrow) uint8_t[READ_BUFFER_SIZE];
+    m_diagnostics.Store(&WriteLineToStream, stdout);
+    m_window.SetBeforeLoad(&FlushBeforeLoad, this);
 }
 
 CVOBFileRepair::~CVOBFileRepair()
 {
     Stop();
-    if (m_pBuffer)
-        ::operator delete[](m_pBuffer, kBufferAlignment);
     delete[] m_pszSrcPath;
     delete[] m_pszDstPath;
 }
@@ -43,19 +39,23 @@ bool CVOBFileRepair::IsReady() const
     // Path copies are wanted only when both paths were given, and then both
     // must exist.
     bool bPathsOk = (m_pszSrcPath != nullptr) == (m_pszDstPath != nullptr);
-    return m_pBuffer && bPathsOk && HasEvents();
+    return m_window.IsReady() && bPathsOk && HasEvents();
 }
 
 FileEx *CVOBFileRepair::NewFile(bool bSource)
 {
-    if (!bSource || !m_bRescue.load())
-        return new (std::nothrow) FileEx;
-    FileEx *pInner = new (std::nothrow) FileEx;
-    if (!pInner)
-        return nullptr;
-    FileEx *pRescue = new (std::nothrow) RescueFile(pInner);
+    FileEx *pFile;
+    if (bSource && m_bHasSourceOps)
+        pFile = new (std::nothrow) OpsSourceFile(m_sourceOps);
+    else if (!bSource && m_bHasTargetOps)
+        pFile = new (std::nothrow) OpsTargetFile(m_targetOps);
+    else
+        pFile = new (std::nothrow) FileEx;
+    if (!pFile || !bSource || !m_bRescue)
+        return pFile;
+    FileEx *pRescue = new (std::nothrow) RescueFile(pFile);
     if (!pRescue)
-        delete pInner;
+        delete pFile;
     return pRescue;
 }
 
@@ -91,12 +91,30 @@ void CVOBFileRepair::SetError(int32_t nCode)
         m_nRetCode.store(nCode);
 }
 
+void CVOBFileRepair::SetFileError(int32_t nStage)
+{
+    if (m_nRetCode.load(std::memory_order_relaxed) < 0)
+        return;
+    static const int32_t kCodes[] = {REPAIR_OK,
+                                     REPAIR_E_OPEN_SOURCE,
+                                     REPAIR_E_READ_SOURCE,
+                                     REPAIR_E_OPEN_TARGET,
+                                     REPAIR_E_WRITE_TARGET,
+                                     REPAIR_E_WRITE_TARGET};
+    const bool bSource = nStage == PELLICOR_EXT_STAGE_OPEN_SOURCE || nStage == PELLICOR_EXT_STAGE_READ_SOURCE;
+    FileEx *pFile = bSource ? m_pSrcFile : m_pDstFile;
+    m_lastError.nStage = nStage;
+    m_lastError.nError = pFile ? pFile->GetErrorNumber() : 0;
+    SetError(kCodes[nStage]);
+}
+
 void CVOBFileRepair::Run()
 {
     m_llPacksWritten.store(0);
     m_llBytesSkipped.store(0);
     m_llDiscontinuities.store(0);
     m_llCopyEnd.store(0);
+    m_lastError = PellicorExtError();
     m_vUnreadable.clear();
 
     Prepare();
@@ -115,20 +133,21 @@ void CVOBFileRepair::Run()
     // Closing writes out what the stream still holds: a failure here loses
     // the end of the target.
     if (m_pDstFile && m_pDstFile->Close() != 0)
-        SetError(REPAIR_E_WRITE_TARGET);
+        SetFileError(PELLICOR_EXT_STAGE_CLOSE_TARGET);
 }
 
 void CVOBFileRepair::Prepare()
 {
-    if (!m_pszSrcPath || !m_pszDstPath) {
+    // A side given as the tool's own operations needs no path.
+    if ((!m_pszSrcPath && !m_bHasSourceOps) || (!m_pszDstPath && !m_bHasTargetOps && !m_bDryRun)) {
         SetError(REPAIR_E_NO_PATH);
         return;
     }
     m_pSrcFile = NewFile(true);
     if (!m_pSrcFile || !m_pSrcFile->Open(m_pszSrcPath, "rb")) {
+        SetFileError(PELLICOR_EXT_STAGE_OPEN_SOURCE);
         delete m_pSrcFile;
         m_pSrcFile = nullptr;
-        SetError(REPAIR_E_OPEN_SOURCE);
         return;
     }
     m_llSrcSize.store(m_pSrcFile->GetSize());
@@ -140,20 +159,20 @@ void CVOBFileRepair::Prepare()
         return;
     }
 
-    if (m_bDryRun.load())
+    if (m_bDryRun)
         return;
 
     // "wb" empties the file it opens: never the source, whatever the path
-    // says.
-    if (platform::PathsNameSameFile(m_pszSrcPath, m_pszDstPath)) {
+    // says. Operations of a tool's own are its own to keep apart.
+    if (!m_bHasSourceOps && !m_bHasTargetOps && platform::PathsNameSameFile(m_pszSrcPath, m_pszDstPath)) {
         SetError(REPAIR_E_OPEN_TARGET);
         return;
     }
     m_pDstFile = NewFile(false);
     if (!m_pDstFile || !m_pDstFile->Open(m_pszDstPath, "wb")) {
+        SetFileError(PELLICOR_EXT_STAGE_OPEN_TARGET);
         delete m_pDstFile;
         m_pDstFile = nullptr;
-        SetError(REPAIR_E_OPEN_TARGET);
         return;
     }
     m_pDstFile->SetStreamBuffer(kTargetStreamBuffer);
@@ -181,9 +200,43 @@ int32_t CVOBFileRepair::GetRetCodeLocked()
     return m_nRetCode.load();
 }
 
-RepairStats CVOBFileRepair::GetStats() const
+void CVOBFileRepair::SetRescue(bool bRescue)
 {
-    RepairStats stats;
+    CSingleLock1 lock(&m_cs);
+    m_bRescue = bRescue;
+}
+
+void CVOBFileRepair::SetDryRun(bool bDryRun)
+{
+    CSingleLock1 lock(&m_cs);
+    m_bDryRun = bDryRun;
+}
+
+void CVOBFileRepair::SetObserver(const PellicorExtObserver *pObserver)
+{
+    CSingleLock1 lock(&m_cs);
+    m_observer = pObserver ? *pObserver : PellicorExtObserver();
+}
+
+void CVOBFileRepair::SetSource(const PellicorExtSource *pSource)
+{
+    CSingleLock1 lock(&m_cs);
+    m_bHasSourceOps = pSource != nullptr;
+    m_sourceOps = pSource ? *pSource : PellicorExtSource();
+}
+
+void CVOBFileRepair::SetTarget(const PellicorExtTarget *pTarget)
+{
+    CSingleLock1 lock(&m_cs);
+    m_bHasTargetOps = pTarget != nullptr;
+    m_targetOps = pTarget ? *pTarget : PellicorExtTarget();
+}
+
+PellicorExtStats CVOBFileRepair::GetStats() const
+{
+    PellicorExtStats stats;
+    stats.llSourceSize = m_llSrcSize.load();
+    stats.llFirstCellPos = m_llFirstCellPos.load();
     stats.llPacksWritten = m_llPacksWritten.load();
     stats.llBytesSkipped = m_llBytesSkipped.load();
     stats.llDiscontinuities = m_llDiscontinuities.load();
@@ -191,15 +244,29 @@ RepairStats CVOBFileRepair::GetStats() const
     return stats;
 }
 
+void CVOBFileRepair::WriteLineToStream(void *pStream, const char *pszLine)
+{
+    std::fputs(pszLine, static_cast<std::FILE *>(pStream));
+}
+
 void CVOBFileRepair::Diagnostic(const char *pszFormat, ...)
 {
-    std::FILE *fp = m_pDiagOut.load(std::memory_order_relaxed);
-    if (!fp)
+    void *pContext = nullptr;
+    const DiagnosticFn pfnLine = m_diagnostics.Load(&pContext);
+    if (!pfnLine)
         return;
+    // Every line the engine prints is far shorter; a longer one is cut.
+    char szLine[256];
     va_list args;
     va_start(args, pszFormat);
-    std::vfprintf(fp, pszFormat, args);
+    std::vsnprintf(szLine, sizeof szLine, pszFormat, args);
     va_end(args);
+    pfnLine(pContext, szLine);
+}
+
+void CVOBFileRepair::ReportStartFailure()
+{
+    Diagnostic("%s", kStartFailureLine);
 }
 
 } // namespace pellicor

@@ -9,35 +9,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "../api/PellicorExt.h"
 #include "../file/FileEx.h"
 #include "../file/RescueFile.h"
 #include "../thread/BaseThread.h"
 #include "CallbackSlot.h"
 #include "PackLayout.h"
+#include "ScanWindow.h"
 #include "pellicor.h"
 
 namespace pellicor {
-
-// What a run did, for our own tools' summaries. Written by the worker,
-// readable at any time.
-struct RepairStats {
-    int64_t llPacksWritten;
-    int64_t llBytesSkipped;    // damage passed over between packs
-    int64_t llDiscontinuities; // clock jumps re-stamped
-    int64_t llCopyEnd;         // source offset just past the last pack copied
-};
-
-// Told, on the worker thread, what the copy meets, as it meets it: for
-// tools that report on a file without changing it.
-class RepairObserver {
-public:
-    virtual ~RepairObserver() {}
-    // llLength bytes before the pack at llOffset + llLength were passed over.
-    virtual void OnDamage(int64_t llOffset, int64_t llLength) = 0;
-    // The pack at llOffset starts a new clock: its SCR llScr does not follow
-    // llPrevScr, the SCR of the pack before it.
-    virtual void OnDiscontinuity(int64_t llOffset, int64_t llPrevScr, int64_t llScr) = 0;
-};
 
 class CVOBFileRepair : public BaseThread {
 public:
@@ -70,70 +51,99 @@ public:
     int32_t GetRetCodeLocked();
     void SetCallback(RepairCallback pfnCallback, void *pUserData) { m_callback.Store(pfnCallback, pUserData); }
 
-    // Our own tools' extensions, set before StartRun.
-    // Diagnostic lines go to fp (stdout by default); NULL silences them.
-    void SetDiagnosticStream(std::FILE *fp) { m_pDiagOut.store(fp); }
-    void SetRescue(bool bRescue) { m_bRescue.store(bRescue); }
-    // A dry run finds and walks every pack but opens no target and writes
-    // nothing.
-    void SetDryRun(bool bDryRun) { m_bDryRun.store(bDryRun); }
-    void SetObserver(RepairObserver *pObserver) { m_pObserver.store(pObserver); }
-    RepairStats GetStats() const;
-    // The unreadable sectors the last rescue run met; only between runs.
-    const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }
+    // The extension interface's view (PellicorExt.h): setters between runs
+    // only, under the job lock.
+    void SetDiagnosticSink(PellicorExtDiagnosticFn pfnLine, void *pContext) { m_diagnostics.Store(pfnLine, pContext); }
+    // Lines to a stream; NULL silences them.
+    void SetDiagnosticStream(std::FILE *fp) { SetDiagnosticSink(fp ? &WriteLineToStream : nullptr, fp); }
+    static void WriteLineToStream(void *pStream, const char *pszLine);
+    void SetRescue(bool bRescue);
+    void SetDryRun(bool bDryRun);
+    void SetObserver(const PellicorExtObserver *pObserver);
+    void SetSource(const PellicorExtSource *pSource);
+    void SetTarget(const PellicorExtTarget *pTarget);
+    PellicorExtStats GetStats() const;
     int64_t GetFirstCellPos() const { return m_llFirstCellPos.load(); }
     int64_t GetSourceSize() const { return m_llSrcSize.load(); }
+    // Only between runs.
+    PellicorExtError GetLastError() const { return m_lastError; }
+    const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }
 
 protected:
-    // Makes each file object a run uses (the source's when bSource); tests
+    // Makes each file object a run uses (the source's when bSource): over
+    // the tool's operations when it gave some, else over the path; tests
     // put fault-injecting ones in. NULL when memory is short.
     virtual FileEx *NewFile(bool bSource);
 
     // Records an error unless the run already has one: a run sets at most
     // one code, the first it meets.
     void SetError(int32_t nCode);
+    // The same for a failure of one of the files at a stage
+    // (PELLICOR_EXT_STAGE_*), keeping the OS error the file reports.
+    void SetFileError(int32_t nStage);
     void Diagnostic(const char *pszFormat, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    void ReportStartFailure() override;
     void ReportProgress(int64_t llOffset);
     // Writes the packs that Write has gathered; false (and the error set)
-    // when the target took fewer bytes. Called before anything overwrites
-    // the read buffer.
+    // when the target took fewer bytes. The scan window calls it before a
+    // load overwrites the buffer they lie in.
     bool FlushRun();
+    static bool FlushBeforeLoad(void *pThis);
     void Notify(uint32_t nEvent, int32_t nValue);
 
+    // Owners, member by member. "Host" members are changed by host threads
+    // under m_cs (the worker never takes it) and read by the worker only
+    // after StartRun has started it; "worker" members are touched by the
+    // worker during a run and by host threads only once it has ended (Stop
+    // waits for that); atomics are read by either side at any time.
+
+    // Host, under m_cs: the lock itself, and what a run is told to do.
     platform::CriticalSection m_cs;
-    WChar *m_pszSrcPath;
+    WChar *m_pszSrcPath; // owned copies, fixed from construction on
     WChar *m_pszDstPath;
-    FileEx *m_pSrcFile;
-    FileEx *m_pDstFile;
+    bool m_bRescue;
+    bool m_bDryRun;
+    PellicorExtObserver m_observer;
+    bool m_bHasSourceOps;
+    PellicorExtSource m_sourceOps;
+    bool m_bHasTargetOps;
+    PellicorExtTarget m_targetOps;
+
+    // Either side, lock-free: pairs that hosts replace at any time and the
+    // worker reads whole at each use.
+    CallbackSlot m_callback;
+    DiagnosticSlot m_diagnostics;
+
+    // Atomic, written by the host under m_cs and read by the worker
+    // without it.
     std::atomic<int32_t> m_nRangeLow;
     std::atomic<int32_t> m_nRangeHigh;
-    std::atomic<int32_t> m_nProgress;
-    std::atomic<int64_t> m_llFirstCellPos;
-    std::atomic<int32_t> m_nRetCode;
-    int64_t m_llReadPos;
-    std::atomic<int64_t> m_llSrcSize;
-    uint8_t *m_pBuffer;
-    int32_t m_nBufPos;
-    int32_t m_nBufLen;
-    int32_t m_nBufSize;
-    CallbackSlot m_callback;
 
-    std::atomic<std::FILE *> m_pDiagOut;
-    std::atomic<bool> m_bRescue;
-    std::atomic<bool> m_bDryRun;
-    std::atomic<RepairObserver *> m_pObserver;
-    // Consecutive packs of the read buffer not yet written: one write moves
-    // them all, straight from the buffer.
-    const uint8_t *m_pRunStart;
-    uint32_t m_nRunLen;
+    // Atomic, written by the worker, read by hosts at any time: the
+    // progress, the result code (reset by StartRun before the worker
+    // starts) and what the run has done so far.
+    std::atomic<int32_t> m_nProgress;
+    std::atomic<int32_t> m_nRetCode;
+    std::atomic<int64_t> m_llSrcSize;
+    std::atomic<int64_t> m_llFirstCellPos;
     std::atomic<int64_t> m_llCopyEnd;
     std::atomic<int64_t> m_llPacksWritten;
     std::atomic<int64_t> m_llBytesSkipped;
     std::atomic<int64_t> m_llDiscontinuities;
+
+    // Worker during a run; host threads after it (Stop deletes the files).
+    FileEx *m_pSrcFile;
+    FileEx *m_pDstFile;
+    ScanWindow m_window;
+    // Consecutive packs of the read buffer not yet written: one write moves
+    // them all, straight from the buffer.
+    const uint8_t *m_pRunStart;
+    uint32_t m_nRunLen;
+    PellicorExtError m_lastError;
     std::vector<SectorRange> m_vUnreadable;
 };
 

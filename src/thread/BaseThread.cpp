@@ -4,6 +4,8 @@
 
 namespace pellicor {
 
+const char kStartFailureLine[] = "BaseThread::Start() Failed.\r\n";
+
 BaseThread::BaseThread()
     : m_hThread(nullptr), m_hStopEvent(nullptr), m_hDoneEvent(nullptr), m_nPauseCount(0), m_nState(THREAD_IDLE)
 {
@@ -52,11 +54,22 @@ bool BaseThread::Start()
         m_nPauseCount.store(nOldPauses);
         platform::EventSet(m_hStopEvent);
         platform::EventSet(m_hDoneEvent);
-        std::printf("BaseThread::Start() Failed.\r\n");
+        ReportStartFailure();
         return false;
     }
     platform::SleepMilliseconds(1);
     return true;
+}
+
+void BaseThread::ReportStartFailure()
+{
+    std::fputs(kStartFailureLine, stdout);
+}
+
+void BaseThread::ClearStopRequest()
+{
+    if (!IsLive())
+        platform::EventReset(m_hStopEvent);
 }
 
 int BaseThread::RequestStop()

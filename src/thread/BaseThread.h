@@ -18,6 +18,9 @@ enum {
     THREAD_FINISHED = 3, // the body of the last started thread has returned
 };
 
+// The line that tells that no thread could be started.
+extern const char kStartFailureLine[];
+
 class BaseThread {
 public:
     BaseThread();
@@ -45,6 +48,14 @@ public:
     static unsigned PELLICOR_THREADCALL ThreadProc(void *pParam);
 
 protected:
+    // Tells that Start could not create a thread. This one prints the line
+    // to standard output; a job sends it where its other lines go.
+    virtual void ReportStartFailure();
+    // For subclasses that run steps of the body on their own thread (stage
+    // benchmarks): withdraws the stop request that a new object starts
+    // with, so that the steps' polls see none. Does nothing while a thread
+    // is live.
+    void ClearStopRequest();
     // Waits for the end of a live run: the done event, then the thread.
     // Never called on the worker thread itself.
     void WaitForRunEnd();

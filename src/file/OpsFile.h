@@ -1,0 +1,65 @@
+// File objects over a tool's own operations (PellicorExt.h): the engine
+// reads and writes them as it does any file, and never learns where the
+// bytes come from or go to.
+#ifndef PELLICOR_FILE_OPSFILE_H
+#define PELLICOR_FILE_OPSFILE_H
+
+#include "../api/PellicorExt.h"
+#include "FileEx.h"
+
+namespace pellicor {
+
+// A source: reads at the position this object keeps, through the tool's
+// positional read. Writes take nothing.
+class OpsSourceFile : public FileEx {
+public:
+    explicit OpsSourceFile(const PellicorExtSource &ops) : m_ops(ops), m_llPos(0), m_bOpen(false), m_bError(false) {}
+
+    // The path and mode play no part: the tool has opened its source.
+    int Open(const WChar *pszPath, const char *pszMode) override;
+    int Close() override;
+    int Flush() override { return 0; }
+    uint32_t Write(const void *, uint32_t) override { return 0; }
+    uint32_t Read(void *pBuf, uint32_t nLen) override;
+    int64_t GetSize() override;
+    int Seek(int64_t llOffset, int nOrigin) override;
+    int64_t Tell() override { return m_bOpen ? m_llPos : -1; }
+    uint32_t ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset) override;
+    int HasError() override { return m_bError ? 1 : 0; }
+    int SetStreamBuffer(uint32_t) override { return 0; }
+
+private:
+    PellicorExtSource m_ops;
+    int64_t m_llPos;
+    bool m_bOpen;
+    bool m_bError;
+};
+
+// A target: every write goes straight to the tool's write; there is no
+// stream buffer to give, since the engine writes whole runs of packs.
+class OpsTargetFile : public FileEx {
+public:
+    explicit OpsTargetFile(const PellicorExtTarget &ops) : m_ops(ops), m_bOpen(false), m_bError(false) {}
+
+    int Open(const WChar *pszPath, const char *pszMode) override;
+    // The tool's close: 0, or -1 with its error kept.
+    int Close() override;
+    int Flush() override { return 0; }
+    uint32_t Write(const void *pBuf, uint32_t nLen) override;
+    uint32_t Read(void *, uint32_t) override { return 0; }
+    int64_t GetSize() override { return 0; }
+    int Seek(int64_t, int) override { return -1; }
+    int64_t Tell() override { return -1; }
+    uint32_t ReadAt(void *, uint32_t, int64_t) override { return 0; }
+    int HasError() override { return m_bError ? 1 : 0; }
+    int SetStreamBuffer(uint32_t) override { return 1; }
+
+private:
+    PellicorExtTarget m_ops;
+    bool m_bOpen;
+    bool m_bError;
+};
+
+} // namespace pellicor
+
+#endif
