@@ -19,12 +19,18 @@ static double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// ": the OS's reason" when the engine heard one.
+static std::string Reason(const PellicorExtError &error)
+{
+    return error.nError ? ": " + ErrnoText(error.nError) : std::string();
+}
+
 static int SignalStatus(int nSignal)
 {
     return nSignal == SIGTERM ? EXIT_SIGTERM : nSignal == SIGHUP ? EXIT_SIGHUP : EXIT_SIGINT;
 }
 
-void CBatch::Fail(BatchItem &item, int nStatus, const std::string &strMessage)
+void Batch::Fail(BatchItem &item, int nStatus, const std::string &strMessage)
 {
     item.nStatus = nStatus;
     item.strMessage = strMessage;
@@ -32,7 +38,7 @@ void CBatch::Fail(BatchItem &item, int nStatus, const std::string &strMessage)
     item.source.Close();
 }
 
-void CBatch::StartItem(BatchItem &item)
+void Batch::StartItem(BatchItem &item)
 {
     item.dStart = Now();
     std::string strMessage;
@@ -40,19 +46,18 @@ void CBatch::StartItem(BatchItem &item)
     if (nStatus != EXIT_OK)
         return Fail(item, nStatus, strMessage);
     if (!item.strTarget.empty()) {
-        item.pTarget.reset(new CTargetFile(item.strTarget, m_settings.bForce));
+        item.pTarget.reset(new TargetFile(item.strTarget, m_settings.bForce));
         nStatus = item.pTarget->Create(item.source.Stat(), item.strSource, strMessage);
         if (nStatus != EXIT_OK)
             return Fail(item, nStatus, strMessage);
     }
-    item.pRun.reset(new CRepairRun(item.source.EnginePath(), item.pTarget ? item.pTarget->TempPath() : std::string(),
-                                   m_settings.bRescue, m_settings.bVerbose));
+    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bVerbose));
     if (!item.pRun->Start())
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }
 
 // Decides what becomes of the run's output, and the file's status.
-void CBatch::EndItem(BatchItem &item, int nSignal)
+void Batch::EndItem(BatchItem &item, int nSignal)
 {
     if (nSignal)
         item.pRun->Stop();
@@ -111,10 +116,12 @@ void CBatch::EndItem(BatchItem &item, int nSignal)
         return Fail(item, EXIT_NO_CELL,
                     strSrc + ": no good cell: the file holds no two consecutive well-formed 2048-byte packs, so "
                              "there is nothing to recover; is it a DVD-Video title file (VTS_nn_n.VOB)?");
-    case REPAIR_E_OPEN_SOURCE: settle(); return Fail(item, EXIT_SOURCE, "cannot open " + strSrc + " for reading");
+    case REPAIR_E_OPEN_SOURCE:
+        settle();
+        return Fail(item, EXIT_SOURCE, "cannot open " + strSrc + " for reading" + Reason(r.error));
     case REPAIR_E_OPEN_TARGET:
         settle();
-        return Fail(item, EXIT_TARGET, "cannot open target " + strDst + " for writing");
+        return Fail(item, EXIT_TARGET, "cannot open target " + strDst + " for writing" + Reason(r.error));
     case REPAIR_E_WRITE_TARGET:
         settle();
         return Fail(item, EXIT_WRITE,
@@ -132,7 +139,7 @@ void CBatch::EndItem(BatchItem &item, int nSignal)
     }
 }
 
-void CBatch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
+void Batch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
 {
     while (m_nReported < vItems.size() && vItems[m_nReported]->bEnded) {
         BatchItem &item = *vItems[m_nReported];
@@ -148,9 +155,9 @@ void CBatch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
     }
 }
 
-int CBatch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
+int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
 {
-    CProgressBar bar(stderr, m_settings.eProgress);
+    ProgressBar bar(stderr, m_settings.eProgress);
     m_pBar = &bar;
     const size_t nJobs = m_settings.nJobs > 0 ? size_t(m_settings.nJobs) : 1;
     size_t nNext = 0;

@@ -24,7 +24,7 @@ struct BatchSettings {
     bool bVerbose;
     bool bForce;
     bool bKeepPartial;
-    CProgressBar::Mode eProgress;
+    ProgressBar::Mode eProgress;
 };
 
 // One file of the batch. strTarget empty: a scan, which writes nothing.
@@ -38,18 +38,18 @@ struct BatchItem {
     RunResult result = {};
     double dSeconds = 0;
 
-    CSourceFile source;
-    std::unique_ptr<CTargetFile> pTarget;
-    std::unique_ptr<CRepairRun> pRun;
+    SourceFile source;
+    std::unique_ptr<TargetFile> pTarget;
+    std::unique_ptr<RepairRun> pRun;
     bool bEnded = false;
     double dStart = 0;
 };
 
-class CBatch {
+class Batch {
 public:
     typedef std::function<void(const BatchItem &)> Reporter;
 
-    CBatch(const BatchSettings &settings, Reporter report) : m_settings(settings), m_report(report) {}
+    Batch(const BatchSettings &settings, Reporter report) : m_settings(settings), m_report(report) {}
 
     // Runs every item; returns the batch's exit status.
     int Run(std::vector<std::unique_ptr<BatchItem>> &vItems);
@@ -62,7 +62,7 @@ private:
 
     BatchSettings m_settings;
     Reporter m_report;
-    CProgressBar *m_pBar = nullptr;
+    ProgressBar *m_pBar = nullptr;
     size_t m_nReported = 0;
 };
 

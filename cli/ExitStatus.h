@@ -1,26 +1,12 @@
-// The exit status of the pellicor command, one per kind of failure, so that
-// scripts can tell what went wrong without reading the message:
-//
-//     0   success (scan: the file was scanned, whatever damage it holds)
-//     1   usage: unknown option, wrong number of arguments, bad value
-//     2   the source cannot be opened or named (missing, no permission, a
-//         directory, a name that is not valid UTF-8)
-//     3   the source holds no good cell: no two consecutive well-formed
-//         2048-byte packs anywhere
-//     4   the target cannot be used: it exists (without --force), it is the
-//         source itself, its folder cannot take a new file, or it cannot be
-//         moved into place
-//     5   writing the target failed (disk full, file too large, I/O error)
-//     6   reading the source failed (a damaged medium; try --rescue)
-//     7   the repair engine could not run (out of memory, no worker thread)
-//   129   the terminal hung up (SIGHUP)
-//   130   interrupted by SIGINT (Ctrl-C)
-//   143   terminated by SIGTERM
-//
-// A batch exits with the status of the first file, in command-line order,
-// that failed; an interruption overrides every other status.
+// The exit statuses of the pellicor command, one per kind of failure, so
+// that scripts can tell what went wrong without reading the message. The
+// table below is the one list: the help texts print it and the error paths
+// return its values.
 #ifndef PELLICOR_CLI_EXITSTATUS_H
 #define PELLICOR_CLI_EXITSTATUS_H
+
+#include <cstddef>
+#include <string>
 
 namespace pellicor {
 namespace cli {
@@ -38,6 +24,18 @@ enum ExitStatus {
     EXIT_SIGINT = 130,
     EXIT_SIGTERM = 143,
 };
+
+struct ExitStatusEntry {
+    ExitStatus eStatus;
+    const char *pszMeaning;
+};
+
+// Every status the command can end with, in increasing order.
+extern const ExitStatusEntry kExitStatuses[];
+extern const size_t kExitStatusCount;
+
+// The "Exit status:" section of the help texts.
+std::string ExitStatusTable();
 
 } // namespace cli
 } // namespace pellicor

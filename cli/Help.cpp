@@ -1,39 +1,27 @@
 #include "Help.h"
 
+#include "ExitStatus.h"
+
 namespace pellicor {
 namespace cli {
 
-#define PELLICOR_EXIT_TABLE                                                                                            \
-    "Exit status:\n"                                                                                                   \
-    "    0  success (scan: the file was read to its end, whatever damage it holds)\n"                                  \
-    "    1  usage: unknown option, wrong arguments\n"                                                                  \
-    "    2  the source cannot be opened (missing, no permission, a directory, a name not in UTF-8)\n"                  \
-    "    3  the source holds no good cell (no two consecutive well-formed 2048-byte packs)\n"                          \
-    "    4  the target cannot be used (exists without --force, is the source, cannot be created)\n"                    \
-    "    5  writing the target failed (disk full, file too large)\n"                                                   \
-    "    6  reading the source failed (damaged medium: try --rescue)\n"                                                \
-    "    7  the repair engine could not run (out of memory)\n"                                                         \
-    "  129  the terminal hung up (SIGHUP)\n"                                                                           \
-    "  130  interrupted (SIGINT, Ctrl-C)\n"                                                                            \
-    "  143  terminated (SIGTERM)\n"                                                                                    \
-    "With several files the status is that of the first file that failed.\n"
+static const char kMainUsage[] =
+    "Usage: pellicor COMMAND [OPTION]... FILE...\n"
+    "Repairs damaged DVD-Video title files (VOB): keeps every well-formed 2048-byte pack\n"
+    "from the first good cell on, passes over the damage between them, and re-stamps the\n"
+    "clock wherever it jumps, so that players and editors read the result straight through.\n"
+    "\n"
+    "Commands:\n"
+    "  repair SRC DST            repair SRC into DST\n"
+    "  repair -o DIR FILE...     repair each FILE into DIR/its name, several at once\n"
+    "  scan FILE...              tell what is wrong with each FILE, writing nothing\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help                show this help (pellicor COMMAND --help: the command's)\n"
+    "      --version             show the version\n"
+    "\n";
 
-const char *const kMainHelp = "Usage: pellicor COMMAND [OPTION]... FILE...\n"
-                              "Repairs damaged DVD-Video title files (VOB): keeps every well-formed 2048-byte pack\n"
-                              "from the first good cell on, passes over the damage between them, and re-stamps the\n"
-                              "clock wherever it jumps, so that players and editors read the result straight through.\n"
-                              "\n"
-                              "Commands:\n"
-                              "  repair SRC DST            repair SRC into DST\n"
-                              "  repair -o DIR FILE...     repair each FILE into DIR/its name, several at once\n"
-                              "  scan FILE...              tell what is wrong with each FILE, writing nothing\n"
-                              "\n"
-                              "Options:\n"
-                              "  -h, --help                show this help (pellicor COMMAND --help: the command's)\n"
-                              "      --version             show the version\n"
-                              "\n" PELLICOR_EXIT_TABLE;
-
-const char *const kRepairHelp =
+static const char kRepairUsage[] =
     "Usage: pellicor repair [OPTION]... SRC DST\n"
     "  or:  pellicor repair [OPTION]... -o DIR FILE...\n"
     "Repairs SRC into DST, or each FILE into DIR/its name. The source is only read. The\n"
@@ -57,35 +45,51 @@ const char *const kRepairHelp =
     "The summary of each file goes to stdout: packs written, bytes passed over as damage\n"
     "(before the first cell, between packs, and the tail shorter than a pack), clock\n"
     "discontinuities re-stamped, time taken. Errors go to stderr.\n"
-    "\n" PELLICOR_EXIT_TABLE;
+    "\n";
 
-const char *const kScanHelp = "Usage: pellicor scan [OPTION]... FILE...\n"
-                              "Tells what is wrong with each FILE, without writing anything: the first good cell,\n"
-                              "every damaged stretch (offset and length: before the first cell, between packs, the\n"
-                              "tail), every clock discontinuity (offset, previous SCR, SCR), and the packs a repair\n"
-                              "would keep and the bytes it would drop. Offsets are byte offsets in FILE.\n"
-                              "\n"
-                              "Options:\n"
-                              "      --json                one JSON document on stdout, for scripts (below)\n"
-                              "      --rescue              read unreadable sectors as zeros and list them\n"
-                              "  -q, --quiet               no progress\n"
-                              "  -h, --help                show this help\n"
-                              "  --                        end of options\n"
-                              "\n"
-                              "JSON (schema 1; fields are only ever added):\n"
-                              "  {\"schema\": 1, \"files\": [{\n"
-                              "    \"file\": NAME, \"status\": EXIT-STATUS, \"error\": MESSAGE or null,\n"
-                              "    \"size\": BYTES or null, \"first_cell\": OFFSET or null,\n"
-                              "    \"packs_kept\": N or null, \"bytes_dropped\": N or null,\n"
-                              "    \"damage\": [{\"offset\": N, \"length\": N,\n"
-                              "                \"where\": \"before-first-cell\" | \"between-packs\" | \"tail\"}],\n"
-                              "    \"discontinuities\": [{\"offset\": N, \"prev_scr\": N, \"scr\": N}],\n"
-                              "    \"unreadable\": [{\"offset\": N, \"sectors\": N}]}]}\n"
-                              "  For a file with a good cell that was read to its end, size = packs_kept * 2048 +\n"
-                              "  bytes_dropped, and bytes_dropped is the sum of the damage lengths. null marks what\n"
-                              "  is not known: the size of a file that could not be opened, the first cell of a file\n"
-                              "  that has none. Names that are not UTF-8 show their odd bytes as \\xNN.\n"
-                              "\n" PELLICOR_EXIT_TABLE;
+static const char kScanUsage[] =
+    "Usage: pellicor scan [OPTION]... FILE...\n"
+    "Tells what is wrong with each FILE, without writing anything: the first good cell,\n"
+    "every damaged stretch (offset and length: before the first cell, between packs, the\n"
+    "tail), every clock discontinuity (offset, previous SCR, SCR), and the packs a repair\n"
+    "would keep and the bytes it would drop. Offsets are byte offsets in FILE.\n"
+    "\n"
+    "Options:\n"
+    "      --json                one JSON document on stdout, for scripts (below)\n"
+    "      --rescue              read unreadable sectors as zeros and list them\n"
+    "  -q, --quiet               no progress\n"
+    "  -h, --help                show this help\n"
+    "  --                        end of options\n"
+    "\n"
+    "JSON (schema 1; fields are only ever added):\n"
+    "  {\"schema\": 1, \"files\": [{\n"
+    "    \"file\": NAME, \"status\": EXIT-STATUS, \"error\": MESSAGE or null,\n"
+    "    \"size\": BYTES or null, \"first_cell\": OFFSET or null,\n"
+    "    \"packs_kept\": N or null, \"bytes_dropped\": N or null,\n"
+    "    \"damage\": [{\"offset\": N, \"length\": N,\n"
+    "                \"where\": \"before-first-cell\" | \"between-packs\" | \"tail\"}],\n"
+    "    \"discontinuities\": [{\"offset\": N, \"prev_scr\": N, \"scr\": N}],\n"
+    "    \"unreadable\": [{\"offset\": N, \"sectors\": N}]}]}\n"
+    "  For a file with a good cell that was read to its end, size = packs_kept * 2048 +\n"
+    "  bytes_dropped, and bytes_dropped is the sum of the damage lengths. null marks what\n"
+    "  is not known: the size of a file that could not be opened, the first cell of a file\n"
+    "  that has none. Names that are not UTF-8 show their odd bytes as \\xNN.\n"
+    "\n";
+
+std::string MainHelp()
+{
+    return kMainUsage + ExitStatusTable();
+}
+
+std::string RepairHelp()
+{
+    return kRepairUsage + ExitStatusTable();
+}
+
+std::string ScanHelp()
+{
+    return kScanUsage + ExitStatusTable();
+}
 
 } // namespace cli
 } // namespace pellicor

@@ -2,12 +2,14 @@
 #ifndef PELLICOR_CLI_HELP_H
 #define PELLICOR_CLI_HELP_H
 
+#include <string>
+
 namespace pellicor {
 namespace cli {
 
-extern const char *const kMainHelp;
-extern const char *const kRepairHelp;
-extern const char *const kScanHelp;
+std::string MainHelp();
+std::string RepairHelp();
+std::string ScanHelp();
 
 } // namespace cli
 } // namespace pellicor

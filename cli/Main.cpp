@@ -27,7 +27,7 @@ static int Main(int argc, char **argv)
         return UsageError(nullptr, "no command given (repair or scan)");
     const std::string strCommand = argv[1];
     if (strCommand == "--help" || strCommand == "-h") {
-        std::fputs(kMainHelp, stdout);
+        std::fputs(MainHelp().c_str(), stdout);
         return EXIT_OK;
     }
     if (strCommand == "--version") {

@@ -11,20 +11,20 @@ namespace cli {
 static const int kTerminalIntervalMs = 100;
 static const int kPlainIntervalMs = 5000;
 
-CProgressBar::Mode CProgressBar::ModeFor(std::FILE *fp, bool bQuiet)
+ProgressBar::Mode ProgressBar::ModeFor(std::FILE *fp, bool bQuiet)
 {
     if (bQuiet)
         return MODE_NONE;
     return isatty(fileno(fp)) ? MODE_TERMINAL : MODE_PLAIN;
 }
 
-CProgressBar::CProgressBar(std::FILE *fp, Mode eMode)
+ProgressBar::ProgressBar(std::FILE *fp, Mode eMode)
     : m_pOut(fp), m_eMode(eMode), m_bShown(false), m_tStart(std::chrono::steady_clock::now()), m_tLast(m_tStart),
       m_bDrawnOnce(false)
 {
 }
 
-int CProgressBar::Width() const
+int ProgressBar::Width() const
 {
     struct winsize ws = {};
     if (ioctl(fileno(m_pOut), TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 20)
@@ -32,7 +32,7 @@ int CProgressBar::Width() const
     return 80;
 }
 
-std::string CProgressBar::Line(const std::string &strLabel, int64_t llDone, int64_t llTotal, bool bBar) const
+std::string ProgressBar::Line(const std::string &strLabel, int64_t llDone, int64_t llTotal, bool bBar) const
 {
     const double dElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_tStart).count();
     const double dRate = dElapsed > 0 ? double(llDone) / dElapsed : 0;
@@ -73,7 +73,7 @@ std::string CProgressBar::Line(const std::string &strLabel, int64_t llDone, int6
     return strLine;
 }
 
-void CProgressBar::Draw(const std::string &strLabel, int64_t llDone, int64_t llTotal)
+void ProgressBar::Draw(const std::string &strLabel, int64_t llDone, int64_t llTotal)
 {
     // \r and an erase to the end of the line: the new state overwrites the
     // old whatever their lengths.
@@ -82,7 +82,7 @@ void CProgressBar::Draw(const std::string &strLabel, int64_t llDone, int64_t llT
     m_bShown = true;
 }
 
-void CProgressBar::Update(const std::string &strLabel, int64_t llDone, int64_t llTotal)
+void ProgressBar::Update(const std::string &strLabel, int64_t llDone, int64_t llTotal)
 {
     if (m_eMode == MODE_NONE)
         return;
@@ -102,7 +102,7 @@ void CProgressBar::Update(const std::string &strLabel, int64_t llDone, int64_t l
     m_bDrawnOnce = true;
 }
 
-void CProgressBar::Clear()
+void ProgressBar::Clear()
 {
     if (m_eMode == MODE_TERMINAL && m_bShown) {
         std::fputs("\r\033[K", m_pOut);

@@ -11,14 +11,14 @@
 namespace pellicor {
 namespace cli {
 
-class CProgressBar {
+class ProgressBar {
 public:
     enum Mode { MODE_NONE, MODE_TERMINAL, MODE_PLAIN };
 
     // The mode that suits fp: a terminal gets the bar.
     static Mode ModeFor(std::FILE *fp, bool bQuiet);
 
-    CProgressBar(std::FILE *fp, Mode eMode);
+    ProgressBar(std::FILE *fp, Mode eMode);
 
     // Shows llDone of llTotal bytes under strLabel; draws only when the
     // last drawing is old enough (a tenth of a second on a terminal, a

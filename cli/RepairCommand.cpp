@@ -15,14 +15,14 @@
 namespace pellicor {
 namespace cli {
 
-static void PrintUnreadable(const std::vector<SectorRange> &v)
+static void PrintUnreadable(const std::vector<PellicorExtSectorRange> &v)
 {
     if (v.empty()) {
         std::printf("  unreadable sectors:     none\n");
         return;
     }
     int64_t llCount = 0;
-    for (const SectorRange &r : v)
+    for (const PellicorExtSectorRange &r : v)
         llCount += r.llCount;
     std::printf("  unreadable sectors:     %lld, read as zeros:", static_cast<long long>(llCount));
     for (size_t i = 0; i < v.size(); ++i)
@@ -60,7 +60,7 @@ int RunRepairCommand(int argc, char **argv)
     if (!ParseOptions(COMMAND_REPAIR, argc, argv, options, strError))
         return UsageError("repair", strError);
     if (options.bHelp) {
-        std::fputs(kRepairHelp, stdout);
+        std::fputs(RepairHelp().c_str(), stdout);
         return EXIT_OK;
     }
 
@@ -107,14 +107,14 @@ int RunRepairCommand(int argc, char **argv)
     settings.bVerbose = options.bVerbose;
     settings.bForce = options.bForce;
     settings.bKeepPartial = options.bKeepPartial;
-    settings.eProgress = CProgressBar::ModeFor(stderr, options.bQuiet);
+    settings.eProgress = ProgressBar::ModeFor(stderr, options.bQuiet);
     // The engine's own lines would tear the bar apart on a shared terminal.
-    if (options.bVerbose && settings.eProgress == CProgressBar::MODE_TERMINAL)
-        settings.eProgress = CProgressBar::MODE_NONE;
+    if (options.bVerbose && settings.eProgress == ProgressBar::MODE_TERMINAL)
+        settings.eProgress = ProgressBar::MODE_NONE;
 
     const bool bQuiet = options.bQuiet;
     const bool bRescue = options.bRescue;
-    CBatch batch(settings, [bQuiet, bRescue](const BatchItem &item) {
+    Batch batch(settings, [bQuiet, bRescue](const BatchItem &item) {
         if (item.nStatus == EXIT_OK && !bQuiet)
             PrintSummary(item, bRescue);
     });

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "PathText.h"
 #include "Signals.h"
 
 namespace pellicor {
@@ -13,51 +12,59 @@ namespace cli {
 // callback per pack.
 static const int32_t kProgressHigh = 9998;
 
-CRepairRun::CRepairRun(const std::string &strSource, const std::string &strTarget, bool bRescue, bool bVerbose)
-    : m_strSource(strSource), m_strTarget(strTarget), m_bRescue(bRescue), m_bVerbose(bVerbose), m_hJob(nullptr),
-      m_bDone(false), m_bFinished(false), m_bRecordsLost(false), m_result()
+RepairRun::RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bVerbose)
+    : m_source(source), m_pTarget(pTarget), m_bRescue(bRescue), m_bVerbose(bVerbose), m_hJob(nullptr), m_bDone(false),
+      m_bFinished(false), m_bRecordsLost(false), m_result()
 {
     m_result.llFirstCell = -1;
 }
 
-CRepairRun::~CRepairRun()
+RepairRun::~RepairRun()
 {
     // Uninit stops a run that is still going before it frees the job.
     Pellicor_Uninit(m_hJob);
 }
 
-bool CRepairRun::Start()
+bool RepairRun::Start()
 {
-    const String16 src = Utf8ToUtf16(m_strSource);
-    // A dry run opens no target, but the engine wants two paths; the null
-    // device is harmless whatever happens.
-    const String16 dst = Utf8ToUtf16(m_strTarget.empty() ? std::string("/dev/null") : m_strTarget);
-    m_hJob = Pellicor_Init(src.c_str(), dst.c_str());
+    // Both sides are open files of ours: the engine needs no names.
+    m_hJob = Pellicor_Init(nullptr, nullptr);
     if (!m_hJob)
         return false;
     PellicorExt_SetDiagnostics(m_hJob, m_bVerbose ? stdout : nullptr);
     PellicorExt_SetRescue(m_hJob, m_bRescue);
-    PellicorExt_SetDryRun(m_hJob, m_strTarget.empty());
-    PellicorExt_SetObserver(m_hJob, this);
+    const PellicorExtSource source = m_source.Ops();
+    PellicorExt_SetSource(m_hJob, &source);
+    if (m_pTarget) {
+        const PellicorExtTarget target = m_pTarget->Ops();
+        PellicorExt_SetTarget(m_hJob, &target);
+    } else {
+        PellicorExt_SetDryRun(m_hJob, 1);
+    }
+    PellicorExtObserver observer = {};
+    observer.pContext = this;
+    observer.pfnDamage = &RepairRun::OnDamage;
+    observer.pfnDiscontinuity = &RepairRun::OnDiscontinuity;
+    PellicorExt_SetObserver(m_hJob, &observer);
     SetProcPercRange(m_hJob, 0, kProgressHigh);
-    SetCallback(m_hJob, &CRepairRun::OnEvent, this);
+    SetCallback(m_hJob, &RepairRun::OnEvent, this);
     StartRepair(m_hJob);
     return true;
 }
 
-bool CRepairRun::HasEnded() const
+bool RepairRun::HasEnded() const
 {
     // DONE ends every run that reached the copy; one that failed before it
     // sends nothing, and then only the worker's end tells.
-    return m_bDone.load() || !JobOf(m_hJob)->IsLive();
+    return m_bDone.load() || PellicorExt_HasRunEnded(m_hJob);
 }
 
-void CRepairRun::Stop()
+void RepairRun::Stop()
 {
     StopRepair(m_hJob);
 }
 
-int64_t CRepairRun::BytesDone(int64_t llSize) const
+int64_t RepairRun::BytesDone(int64_t llSize) const
 {
     int32_t nValue = GetProcPercValue(m_hJob);
     if (nValue < 0)
@@ -67,7 +74,7 @@ int64_t CRepairRun::BytesDone(int64_t llSize) const
     return llSize / kProgressHigh * nValue + llSize % kProgressHigh * nValue / kProgressHigh;
 }
 
-const RunResult &CRepairRun::Finish()
+const RunResult &RepairRun::Finish()
 {
     if (m_bFinished)
         return m_result;
@@ -75,18 +82,25 @@ const RunResult &CRepairRun::Finish()
     StopRepair(m_hJob);
     m_result.nRetCode = GetRetCode(m_hJob);
     m_result.bCopyStarted = m_bDone.load();
-    m_result.llSize = PellicorExt_GetSourceSize(m_hJob);
-    m_result.llFirstCell = PellicorExt_GetFirstCellPos(m_hJob);
     m_result.stats = PellicorExt_GetStats(m_hJob);
-    m_result.vUnreadable = PellicorExt_GetUnreadable(m_hJob);
+    m_result.llSize = m_result.stats.llSourceSize;
+    m_result.llFirstCell = m_result.stats.llFirstCellPos;
+    m_result.error = PellicorExt_GetLastError(m_hJob);
+    try {
+        m_result.vUnreadable.resize(PellicorExt_GetUnreadable(m_hJob, nullptr, 0));
+        PellicorExt_GetUnreadable(m_hJob, m_result.vUnreadable.data(), m_result.vUnreadable.size());
+    } catch (...) {
+        m_result.vUnreadable.clear();
+        m_bRecordsLost = true;
+    }
     m_result.bRecordsLost = m_bRecordsLost;
     return m_result;
 }
 
-int32_t PELLICOR_CALL CRepairRun::OnEvent(uint32_t nEvent, int64_t, uint32_t, void *pUserData)
+int32_t PELLICOR_CALL RepairRun::OnEvent(uint32_t nEvent, int64_t, uint32_t, void *pUserData)
 {
     if (nEvent == REPAIR_EVENT_DONE) {
-        static_cast<CRepairRun *>(pUserData)->m_bDone.store(true);
+        static_cast<RepairRun *>(pUserData)->m_bDone.store(true);
         WakeMainThread();
     }
     return 0;
@@ -94,21 +108,23 @@ int32_t PELLICOR_CALL CRepairRun::OnEvent(uint32_t nEvent, int64_t, uint32_t, vo
 
 // The observer is called on the worker thread only; the main thread reads
 // the records after Finish has waited for that thread.
-void CRepairRun::OnDamage(int64_t llOffset, int64_t llLength)
+void RepairRun::OnDamage(void *pThis, int64_t llOffset, int64_t llLength)
 {
+    RepairRun *pRun = static_cast<RepairRun *>(pThis);
     try {
-        m_result.vDamage.push_back(DamageRecord{llOffset, llLength});
+        pRun->m_result.vDamage.push_back(DamageRecord{llOffset, llLength});
     } catch (...) {
-        m_bRecordsLost = true; // nothing may be thrown into the engine
+        pRun->m_bRecordsLost = true; // nothing may be thrown into the engine
     }
 }
 
-void CRepairRun::OnDiscontinuity(int64_t llOffset, int64_t llPrevScr, int64_t llScr)
+void RepairRun::OnDiscontinuity(void *pThis, int64_t llOffset, int64_t llPrevScr, int64_t llScr)
 {
+    RepairRun *pRun = static_cast<RepairRun *>(pThis);
     try {
-        m_result.vJumps.push_back(JumpRecord{llOffset, llPrevScr, llScr});
+        pRun->m_result.vJumps.push_back(JumpRecord{llOffset, llPrevScr, llScr});
     } catch (...) {
-        m_bRecordsLost = true;
+        pRun->m_bRecordsLost = true;
     }
 }
 

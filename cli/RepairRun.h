@@ -1,15 +1,17 @@
 // One run of the repair engine over one source, driven through the
 // exported functions as any host would, plus our tools' extensions: the
-// diagnostic stream, rescue reading, dry runs and the damage observer.
+// source and target handed over as open files, the diagnostic stream,
+// rescue reading, dry runs and the damage observer.
 #ifndef PELLICOR_CLI_REPAIRRUN_H
 #define PELLICOR_CLI_REPAIRRUN_H
 
 #include <atomic>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "api/PellicorExt.h"
+#include "SourceFile.h"
+#include "TargetFile.h"
+#include "PellicorExt.h"
 #include "pellicor.h"
 
 namespace pellicor {
@@ -32,20 +34,22 @@ struct RunResult {
     bool bCopyStarted;   // the copy stage ran (and ended): the target holds packs
     int64_t llSize;      // as the engine measured it
     int64_t llFirstCell; // -1 when none was found
-    RepairStats stats;
+    PellicorExtStats stats;
+    PellicorExtError error;            // where the run failed, and the OS's reason
     std::vector<DamageRecord> vDamage; // between packs, in source order
     std::vector<JumpRecord> vJumps;
-    std::vector<SectorRange> vUnreadable;
+    std::vector<PellicorExtSectorRange> vUnreadable;
     bool bRecordsLost; // memory ran short: vDamage or vJumps is incomplete
 };
 
-class CRepairRun : private RepairObserver {
+class RepairRun {
 public:
-    // strTarget empty: a dry run, which opens no target.
-    CRepairRun(const std::string &strSource, const std::string &strTarget, bool bRescue, bool bVerbose);
-    ~CRepairRun() override;
-    CRepairRun(const CRepairRun &) = delete;
-    CRepairRun &operator=(const CRepairRun &) = delete;
+    // pTarget NULL: a dry run, which writes nothing. Both must outlive the
+    // run.
+    RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bVerbose);
+    ~RepairRun();
+    RepairRun(const RepairRun &) = delete;
+    RepairRun &operator=(const RepairRun &) = delete;
 
     // False when the engine could not make the job.
     bool Start();
@@ -60,11 +64,11 @@ public:
 
 private:
     static int32_t PELLICOR_CALL OnEvent(uint32_t nEvent, int64_t llValue, uint32_t nReserved, void *pUserData);
-    void OnDamage(int64_t llOffset, int64_t llLength) override;
-    void OnDiscontinuity(int64_t llOffset, int64_t llPrevScr, int64_t llScr) override;
+    static void OnDamage(void *pThis, int64_t llOffset, int64_t llLength);
+    static void OnDiscontinuity(void *pThis, int64_t llOffset, int64_t llPrevScr, int64_t llScr);
 
-    std::string m_strSource;
-    std::string m_strTarget;
+    SourceFile &m_source;
+    TargetFile *m_pTarget;
     bool m_bRescue;
     bool m_bVerbose;
     PELLICOR_HANDLE m_hJob;

@@ -44,7 +44,7 @@ static void PrintText(const BatchItem &item)
                         static_cast<long long>(k.llPrevScr), static_cast<long long>(k.llScr));
         }
     }
-    for (const SectorRange &u : r.vUnreadable)
+    for (const PellicorExtSectorRange &u : r.vUnreadable)
         std::printf("  unreadable at %lld: %lld sectors, read as zeros\n", static_cast<long long>(u.llOffset),
                     static_cast<long long>(u.llCount));
     if (vDamage.empty() && r.vJumps.empty())
@@ -99,7 +99,7 @@ int RunScanCommand(int argc, char **argv)
     if (!ParseOptions(COMMAND_SCAN, argc, argv, options, strError))
         return UsageError("scan", strError);
     if (options.bHelp) {
-        std::fputs(kScanHelp, stdout);
+        std::fputs(ScanHelp().c_str(), stdout);
         return EXIT_OK;
     }
     if (options.vOperands.empty())
@@ -116,11 +116,11 @@ int RunScanCommand(int argc, char **argv)
     settings.bVerbose = false;
     settings.bForce = false;
     settings.bKeepPartial = false;
-    settings.eProgress = CProgressBar::ModeFor(stderr, options.bQuiet);
+    settings.eProgress = ProgressBar::ModeFor(stderr, options.bQuiet);
 
     std::vector<std::string> vJson;
     const bool bJson = options.bJson;
-    CBatch batch(settings, [bJson, &vJson](const BatchItem &item) {
+    Batch batch(settings, [bJson, &vJson](const BatchItem &item) {
         if (bJson)
             vJson.push_back(JsonEntry(item));
         else

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include "ExitStatus.h"
@@ -11,26 +10,19 @@
 namespace pellicor {
 namespace cli {
 
-CSourceFile::~CSourceFile()
+SourceFile::~SourceFile()
 {
     Close();
 }
 
-void CSourceFile::Close()
+void SourceFile::Close()
 {
     if (m_nFd >= 0)
         close(m_nFd);
     m_nFd = -1;
 }
 
-static bool LooksLikeImageMember(const std::string &strPath)
-{
-    const std::string strBase = BaseName(strPath);
-    const size_t nDot = strBase.rfind('.');
-    return nDot != std::string::npos && strncasecmp(strBase.c_str() + nDot, ".iso:", 5) == 0;
-}
-
-int CSourceFile::Open(const std::string &strPath, std::string &strMessage)
+int SourceFile::Open(const std::string &strPath, std::string &strMessage)
 {
     const std::string strName = Printable(strPath);
     if (!IsValidUtf8(strPath)) {
@@ -53,8 +45,48 @@ int CSourceFile::Open(const std::string &strPath, std::string &strMessage)
         strMessage = "cannot repair " + strName + ": it is a directory; give the VOB files inside it";
         return EXIT_SOURCE;
     }
-    m_strEnginePath = LooksLikeImageMember(strPath) ? "/proc/self/fd/" + std::to_string(m_nFd) : strPath;
     return EXIT_OK;
+}
+
+PellicorExtSource SourceFile::Ops()
+{
+    PellicorExtSource ops = {};
+    ops.pContext = this;
+    ops.pfnReadAt = &SourceFile::ReadAt;
+    ops.pfnSize = &SourceFile::MeasureSize;
+    return ops;
+}
+
+uint32_t SourceFile::ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError)
+{
+    const int nFd = static_cast<SourceFile *>(pThis)->m_nFd;
+    char *p = static_cast<char *>(pBuf);
+    uint32_t nDone = 0;
+    *pnError = 0;
+    while (nDone < nLen) {
+        const ssize_t n = pread(nFd, p + nDone, nLen - nDone, off_t(llOffset + nDone));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *pnError = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        nDone += uint32_t(n);
+    }
+    return nDone;
+}
+
+int64_t SourceFile::MeasureSize(void *pThis)
+{
+    SourceFile *pSource = static_cast<SourceFile *>(pThis);
+    if (S_ISREG(pSource->m_st.st_mode))
+        return int64_t(pSource->m_st.st_size);
+    // A block device has no size in its status; its end tells it. Reads are
+    // positional, so the descriptor's position plays no part.
+    const off_t llEnd = lseek(pSource->m_nFd, 0, SEEK_END);
+    return llEnd < 0 ? -1 : int64_t(llEnd);
 }
 
 } // namespace cli

@@ -1,6 +1,7 @@
-// The source as the command checks it before the engine sees it: opened
-// here first, so that a failure can be told with its reason, and held open
-// for the run so that its identity cannot change under the check.
+// The source as the command opens it and hands it to the engine: opened
+// here, so that a failure can be told with its reason, held open for the
+// run so that its identity cannot change under the check, and read by the
+// engine through this object's operations, never by name.
 #ifndef PELLICOR_CLI_SOURCEFILE_H
 #define PELLICOR_CLI_SOURCEFILE_H
 
@@ -8,24 +9,23 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "PellicorExt.h"
+
 namespace pellicor {
 namespace cli {
 
-class CSourceFile {
+class SourceFile {
 public:
-    CSourceFile() : m_nFd(-1), m_st() {}
-    ~CSourceFile();
-    CSourceFile(const CSourceFile &) = delete;
-    CSourceFile &operator=(const CSourceFile &) = delete;
+    SourceFile() : m_nFd(-1), m_st() {}
+    ~SourceFile();
+    SourceFile(const SourceFile &) = delete;
+    SourceFile &operator=(const SourceFile &) = delete;
 
     // Opens strPath for reading. On failure returns an exit status and sets
     // strMessage to a sentence naming the file and the reason.
     int Open(const std::string &strPath, std::string &strMessage);
-
-    // The name the engine is given. The engine takes a name whose last
-    // dot-suffix begins with ".iso:" for a member of a disc image and reads
-    // nothing; such a file is handed over by its open descriptor instead.
-    const std::string &EnginePath() const { return m_strEnginePath; }
+    // The engine's way into the open file; valid while this object is.
+    PellicorExtSource Ops();
     // Once the engine is done with the file: a long batch must not hold
     // a descriptor for every file it has seen.
     void Close();
@@ -33,9 +33,11 @@ public:
     int64_t Size() const { return int64_t(m_st.st_size); }
 
 private:
+    static uint32_t ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError);
+    static int64_t MeasureSize(void *pThis);
+
     int m_nFd;
     struct stat m_st;
-    std::string m_strEnginePath;
 };
 
 } // namespace cli

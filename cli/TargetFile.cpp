@@ -13,12 +13,12 @@ namespace cli {
 
 static const off_t kPackSize = 2048;
 
-CTargetFile::~CTargetFile()
+TargetFile::~TargetFile()
 {
     Discard();
 }
 
-int CTargetFile::Create(const struct stat &stSource, const std::string &strSourceName, std::string &strMessage)
+int TargetFile::Create(const struct stat &stSource, const std::string &strSourceName, std::string &strMessage)
 {
     const std::string strName = Printable(m_strPath);
     if (!IsValidUtf8(m_strPath)) {
@@ -56,13 +56,56 @@ int CTargetFile::Create(const struct stat &stSource, const std::string &strSourc
         return EXIT_TARGET;
     }
     m_strTempDir = strTemplate;
-    // No dot after the folder's: the engine must never take the file for
-    // a disc-image member, whatever the target is called.
     m_strTemp = m_strTempDir + "/target-part";
     return EXIT_OK;
 }
 
-void CTargetFile::RemoveTempDir()
+PellicorExtTarget TargetFile::Ops()
+{
+    PellicorExtTarget ops = {};
+    ops.pContext = this;
+    ops.pfnOpen = &TargetFile::OpenTemp;
+    ops.pfnWrite = &TargetFile::WriteTemp;
+    ops.pfnClose = &TargetFile::CloseTemp;
+    return ops;
+}
+
+int TargetFile::OpenTemp(void *pThis)
+{
+    TargetFile *pTarget = static_cast<TargetFile *>(pThis);
+    // Nobody else can reach the private folder: the name is new.
+    pTarget->m_nFd = open(pTarget->m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return pTarget->m_nFd < 0 ? errno : 0;
+}
+
+uint32_t TargetFile::WriteTemp(void *pThis, const void *pBuf, uint32_t nLen, int *pnError)
+{
+    const int nFd = static_cast<TargetFile *>(pThis)->m_nFd;
+    const char *p = static_cast<const char *>(pBuf);
+    uint32_t nDone = 0;
+    *pnError = 0;
+    while (nDone < nLen) {
+        const ssize_t n = write(nFd, p + nDone, nLen - nDone);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *pnError = errno;
+            break;
+        }
+        nDone += uint32_t(n);
+    }
+    return nDone;
+}
+
+int TargetFile::CloseTemp(void *pThis)
+{
+    TargetFile *pTarget = static_cast<TargetFile *>(pThis);
+    const int nResult = close(pTarget->m_nFd);
+    pTarget->m_nFd = -1;
+    return nResult != 0 && errno != EINTR ? errno : 0;
+}
+
+void TargetFile::RemoveTempDir()
 {
     if (!m_strTempDir.empty()) {
         rmdir(m_strTempDir.c_str());
@@ -70,7 +113,7 @@ void CTargetFile::RemoveTempDir()
     }
 }
 
-int CTargetFile::Commit(bool bWholePacks, std::string &strMessage, long long *pllSize)
+int TargetFile::Commit(bool bWholePacks, std::string &strMessage, long long *pllSize)
 {
     const std::string strName = Printable(m_strPath);
     struct stat stTemp;
@@ -123,8 +166,12 @@ int CTargetFile::Commit(bool bWholePacks, std::string &strMessage, long long *pl
     return EXIT_OK;
 }
 
-void CTargetFile::Discard()
+void TargetFile::Discard()
 {
+    if (m_nFd >= 0) {
+        close(m_nFd);
+        m_nFd = -1;
+    }
     if (!m_strTemp.empty()) {
         unlink(m_strTemp.c_str());
         m_strTemp.clear();

@@ -3,33 +3,38 @@
 // (.NAME.pellicor-XXXXXX/target-part, or .pellicor-XXXXXX/... when NAME is
 // too long for that), which takes the target's name only once the run has
 // succeeded, or, when asked, once it has stopped early, cut to whole packs.
-// The engine creates that file itself: a file that existed and was emptied
+// The file is created only when the engine opens its target (once the first
+// good cell is found), and then new: a file that existed and was emptied
 // on opening would have the file system write it out at close, which costs
 // as much as a third of the repair.
 #ifndef PELLICOR_CLI_TARGETFILE_H
 #define PELLICOR_CLI_TARGETFILE_H
 
+#include <cstdint>
 #include <string>
 #include <sys/stat.h>
+
+#include "PellicorExt.h"
 
 namespace pellicor {
 namespace cli {
 
-class CTargetFile {
+class TargetFile {
 public:
-    CTargetFile(const std::string &strPath, bool bForce) : m_strPath(strPath), m_bForce(bForce) {}
+    TargetFile(const std::string &strPath, bool bForce) : m_strPath(strPath), m_bForce(bForce), m_nFd(-1) {}
     // Removes a temporary file that was never committed.
-    ~CTargetFile();
-    CTargetFile(const CTargetFile &) = delete;
-    CTargetFile &operator=(const CTargetFile &) = delete;
+    ~TargetFile();
+    TargetFile(const TargetFile &) = delete;
+    TargetFile &operator=(const TargetFile &) = delete;
 
     // Refuses a target that is the source (same device and inode, however
     // it is spelt, hard links included), a directory, or an existing file
-    // without bForce; then makes the temporary file. Returns an exit status,
-    // with strMessage set on failure.
+    // without bForce; then makes the private folder the temporary file will
+    // be made in. Returns an exit status, with strMessage set on failure.
     int Create(const struct stat &stSource, const std::string &strSourceName, std::string &strMessage);
-    const std::string &TempPath() const { return m_strTemp; }
     const std::string &Path() const { return m_strPath; }
+    // The engine's way to the temporary file; valid while this object is.
+    PellicorExtTarget Ops();
 
     // Gives the temporary file the target's name. With bWholePacks the file
     // is first cut to a multiple of 2048 bytes. Returns an exit status; sets
@@ -39,6 +44,9 @@ public:
     void Discard();
 
 private:
+    static int OpenTemp(void *pThis);
+    static uint32_t WriteTemp(void *pThis, const void *pBuf, uint32_t nLen, int *pnError);
+    static int CloseTemp(void *pThis);
     // Removes what is left of the temporary file's folder.
     void RemoveTempDir();
 
@@ -46,6 +54,7 @@ private:
     bool m_bForce;
     std::string m_strTempDir;
     std::string m_strTemp;
+    int m_nFd; // the temporary file while the engine writes it
 };
 
 } // namespace cli

@@ -649,16 +649,23 @@ class RescueTest(Dir):
 class NamesTest(Dir):
     def test_any_valid_name(self):
         # A name near the length limit leaves no room to decorate the
-        # temporary file's name; one that the engine would take for a disc
-        # image member is handed to it by descriptor.
-        for name in ["café ✓ 日本 🎬.vob", "-dash.vob", "disc.iso:1", "space and\ttab.vob", "n" * 246 + ".vob"]:
+        # temporary file's name; names that a host of the library would have
+        # taken for disc image members (".iso:" after the last dot, also in a
+        # folder's name) are ordinary files to the command.
+        os.mkdir(self.path("a.iso:b"))
+        for name in ["café ✓ 日本 🎬.vob", "-dash.vob", "disc.iso:1", "a.iso:b/title", "space and\ttab.vob",
+                     "n" * 246 + ".vob"]:
             with self.subTest(name=name):
                 shutil.copyfile(SAMPLE, self.path(name))
+                status, out, err = run(["scan", "--", name], cwd=self.dir)
+                self.assertEqual((status, out.replace("\t", "\\x09"), err),
+                                 (0, SAMPLE_SCAN.format(name=name).replace("\t", "\\x09"), ""))
                 status, out, err = run(["repair", "--", name, name + ".out"], cwd=self.dir)
                 self.assertEqual((status, timeless(out).replace("\t", "\\x09"), err),
                                  (0, SAMPLE_SUMMARY.format(src=name, dst=name + ".out").replace("\t", "\\x09"), ""))
                 self.assertEqual(os.path.getsize(self.path(name + ".out")), 752 * PACK)
-                self.assertEqual(self.listing(), sorted([name, name + ".out"]))
+                self.assertEqual(self.listing(), sorted({"a.iso:b"} | {n for n in [name, name + ".out"] if "/" not in n}))
+                self.assertEqual(self.listing(self.path("a.iso:b")), ["title", "title.out"] if "/" in name else [])
                 os.remove(self.path(name))
                 os.remove(self.path(name + ".out"))
 

@@ -1,0 +1,38 @@
+#include "ExitStatus.h"
+
+#include <cstdio>
+
+namespace pellicor {
+namespace cli {
+
+const ExitStatusEntry kExitStatuses[] = {
+    {EXIT_OK, "success (scan: the file was read to its end, whatever damage it holds)"},
+    {EXIT_USAGE, "usage: unknown option, wrong arguments"},
+    {EXIT_SOURCE, "the source cannot be opened (missing, no permission, a directory, a name not in UTF-8)"},
+    {EXIT_NO_CELL, "the source holds no good cell (no two consecutive well-formed 2048-byte packs)"},
+    {EXIT_TARGET, "the target cannot be used (exists without --force, is the source, cannot be created)"},
+    {EXIT_WRITE, "writing the target failed (disk full, file too large)"},
+    {EXIT_READ, "reading the source failed (damaged medium: try --rescue)"},
+    {EXIT_ENGINE, "the repair engine could not run (out of memory)"},
+    {EXIT_SIGHUP, "the terminal hung up (SIGHUP)"},
+    {EXIT_SIGINT, "interrupted (SIGINT, Ctrl-C)"},
+    {EXIT_SIGTERM, "terminated (SIGTERM)"},
+};
+const size_t kExitStatusCount = sizeof kExitStatuses / sizeof kExitStatuses[0];
+
+std::string ExitStatusTable()
+{
+    std::string s = "Exit status:\n";
+    for (size_t i = 0; i < kExitStatusCount; ++i) {
+        char szNumber[16];
+        std::snprintf(szNumber, sizeof szNumber, "  %3d  ", int(kExitStatuses[i].eStatus));
+        s += szNumber;
+        s += kExitStatuses[i].pszMeaning;
+        s += "\n";
+    }
+    return s + "With several files the status is that of the first file that failed; an interruption\n"
+               "overrides every other status.\n";
+}
+
+} // namespace cli
+} // namespace pellicor
