@@ -17,8 +17,8 @@ public:
     BenchJob(const uint8_t *pData, int64_t llSize) : CVOBFileRepair(nullptr, nullptr)
     {
         SetDiagnosticStream(nullptr);
-        // Events start signalled; a stage run here must not see a stop.
-        platform::EventReset(m_hStopEvent);
+        // A new job starts stopped; a stage run here must not see a stop.
+        ClearStopRequest();
         m_pSrcFile = new MemoryFile(pData, llSize);
         m_pDstFile = new MemoryFile(nullptr, 0);
         m_llSrcSize.store(llSize);
@@ -30,10 +30,7 @@ public:
     // Every valid pack from offset 0 through the pack reader; their count.
     int64_t ReadAll()
     {
-        m_pSrcFile->Seek(0, 0);
-        m_llReadPos = 0;
-        m_nBufPos = 0;
-        m_nBufLen = 0;
+        m_window.Open(m_pSrcFile, 0);
         int64_t n = 0;
         while (NextPack())
             ++n;

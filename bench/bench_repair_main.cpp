@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "api/PellicorExt.h"
+#include "PellicorExt.h"
 #include "pellicor.h"
 
 namespace {
@@ -60,14 +60,14 @@ bool StartTask(Task *pTask, bool bQuiet)
     if (!pTask->hJob)
         return false;
     if (bQuiet)
-        pellicor::PellicorExt_SetDiagnostics(pTask->hJob, nullptr);
+        PellicorExt_SetDiagnostics(pTask->hJob, nullptr);
     StartRepair(pTask->hJob);
     return true;
 }
 
 bool IsDone(const Task &task)
 {
-    return !pellicor::JobOf(task.hJob)->IsLive();
+    return PellicorExt_HasRunEnded(task.hJob) != 0;
 }
 
 void FinishTask(Task *pTask)

@@ -15,16 +15,32 @@
 #include <thread>
 #include <vector>
 
-#include "api/PellicorExt.h"
+#include "PellicorExt.h"
 #include "pellicor.h"
-#include "repair/PackLayout.h"
 
-using namespace pellicor;
 namespace fs = std::filesystem;
 
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
+
+const int PACK_SIZE = 2048;
+
+// The pack rule, read afresh from the stream's layout rather than taken
+// from the engine: an MPEG-2 pack header, then packets each starting
+// 00 00 01 whose lengths end exactly at byte 2048.
+bool IsValidPack(const uint8_t *p)
+{
+    if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA || (p[4] & 0xC0) != 0x40)
+        return false;
+    int pos = 14 + (p[13] & 7);
+    while (pos + 6 <= PACK_SIZE) {
+        if (p[pos] != 0 || p[pos + 1] != 0 || p[pos + 2] != 1)
+            return false;
+        pos += 6 + (p[pos + 4] << 8 | p[pos + 5]);
+    }
+    return pos == PACK_SIZE;
+}
 
 void Require(bool bHolds, const char *pszWhat)
 {
@@ -110,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
     Require(h != nullptr, "a job is made");
     PellicorExt_SetDiagnostics(h, nullptr);
     StartRepair(h);
-    while (JobOf(h)->IsLive())
+    while (!PellicorExt_HasRunEnded(h))
         std::this_thread::yield();
     StopRepair(h);
     const int32_t nCode = GetRetCode(h);

@@ -260,7 +260,7 @@ TEST(BadSources, CellAndDamageBeyondFourGiB)
     WaitUntilRunEnds(h);
     StopRepair(h);
     EXPECT_EQ(GetRetCode(h), REPAIR_OK) << PellicorRetCodeName(GetRetCode(h));
-    EXPECT_EQ(PellicorExt_GetFirstCellPos(h), llCell);
+    EXPECT_EQ(PellicorExt_GetStats(h).llFirstCellPos, llCell);
     EXPECT_EQ(PellicorExt_GetStats(h).llBytesSkipped, 777);
     EXPECT_EQ(PellicorExt_GetStats(h).llCopyEnd, llCell + int64_t(clean.size()) + 777);
     Pellicor_Uninit(h);

@@ -64,7 +64,7 @@ TEST(RandomStops, TargetIsAlwaysAPrefixOfTheFullRepair)
         std::this_thread::sleep_for(std::chrono::microseconds(llDelay));
         StopRepair(h);
         const int32_t nCode = GetRetCode(h);
-        const RepairStats stats = PellicorExt_GetStats(h);
+        const PellicorExtStats stats = PellicorExt_GetStats(h);
         const bool bTarget = fs::exists(dst);
         const Bytes target = ReadIfExists(dst);
         SCOPED_TRACE("run " + std::to_string(i) + ", stopped after " + std::to_string(llDelay) + " us");

@@ -70,7 +70,7 @@ PELLICOR_HANDLE StartAndWaitForOpen(const fs::path &src, const fs::path &dst)
         return h;
     PellicorExt_SetDiagnostics(h, nullptr);
     StartRepair(h);
-    while (PellicorExt_GetSourceSize(h) == 0 && JobOf(h)->IsLive())
+    while (PellicorExt_GetStats(h).llSourceSize == 0 && !PellicorExt_HasRunEnded(h))
         std::this_thread::yield();
     return h;
 }
@@ -95,12 +95,12 @@ TEST(RealFaults, SourceCutShortWhileRead)
         PELLICOR_HANDLE h = StartAndWaitForOpen(src, dst);
         ASSERT_NE(h, nullptr);
         std::this_thread::sleep_for(std::chrono::microseconds(nDelayUs));
-        nCutWhileLive += JobOf(h)->IsLive() ? 1 : 0;
+        nCutWhileLive += !PellicorExt_HasRunEnded(h) ? 1 : 0;
         fs::resize_file(src, uintmax_t(llCut));
         WaitUntilRunEnds(h);
         StopRepair(h);
         const int32_t nCode = GetRetCode(h);
-        const RepairStats stats = PellicorExt_GetStats(h);
+        const PellicorExtStats stats = PellicorExt_GetStats(h);
         Pellicor_Uninit(h);
         SCOPED_TRACE("cut to " + std::to_string(llCut) + " after " + std::to_string(nDelayUs) + " us");
         // The end of a file is a quiet end, however early it comes; a cut
@@ -128,7 +128,7 @@ TEST(RealFaults, SourceRemovedWhileReadStaysReadable)
     fs::copy_file(master, src);
     PELLICOR_HANDLE h = StartAndWaitForOpen(src, dst);
     ASSERT_NE(h, nullptr);
-    const bool bLive = JobOf(h)->IsLive();
+    const bool bLive = !PellicorExt_HasRunEnded(h);
     fs::remove(src);
     WaitUntilRunEnds(h);
     StopRepair(h);

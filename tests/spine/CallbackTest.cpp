@@ -18,7 +18,7 @@ PELLICOR_HANDLE NewQuietJob(const fs::path &src, const fs::path &dst)
 {
     PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
     if (h)
-        pellicor::PellicorExt_SetDiagnostics(h, nullptr);
+        PellicorExt_SetDiagnostics(h, nullptr);
     return h;
 }
 

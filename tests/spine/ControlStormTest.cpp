@@ -47,7 +47,7 @@ TEST(ControlStorm, ConcurrentCallsOnOneJob)
     const Bytes source = WriteCleanSource(dir / "in.vob", 60);
     PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
     ASSERT_NE(h, nullptr);
-    pellicor::PellicorExt_SetDiagnostics(h, nullptr);
+    PellicorExt_SetDiagnostics(h, nullptr);
     SetCallback(h, &StormCallback<1>, &g_stormA);
 
     std::atomic<bool> bDone{false};

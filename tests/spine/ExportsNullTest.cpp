@@ -61,7 +61,7 @@ TEST(MissingPaths, EveryRunEndsAtOnceWithoutTouchingFiles)
 
         PELLICOR_HANDLE h = Pellicor_Init(PathFor(c.src, src), PathFor(c.dst, dst));
         ASSERT_NE(h, nullptr);
-        pellicor::PellicorExt_SetDiagnostics(h, nullptr);
+        PellicorExt_SetDiagnostics(h, nullptr);
         EventLog log;
         SetCallback(h, &LogAs<1>, &log);
         for (int nRun = 0; nRun < 2; ++nRun) {

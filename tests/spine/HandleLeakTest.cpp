@@ -41,7 +41,7 @@ TEST(JobHandles, ManyRunsLeaveNothingBehind)
     const Bytes source = WriteCleanSource(dir / "in.vob", 2);
     PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
     ASSERT_NE(h, nullptr);
-    pellicor::PellicorExt_SetDiagnostics(h, nullptr);
+    PellicorExt_SetDiagnostics(h, nullptr);
     // A first run lets the run-time start what it starts once per process
     // with the first thread (a sanitizer's helper thread, say).
     ASSERT_EQ(RunToEnd(h), REPAIR_OK);

@@ -49,7 +49,7 @@ TEST(ProgressRange, DoneValueStoredProgressAndPoll)
         PELLICOR_HANDLE h =
             Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
         ASSERT_NE(h, nullptr);
-        pellicor::PellicorExt_SetDiagnostics(h, nullptr);
+        PellicorExt_SetDiagnostics(h, nullptr);
         for (const auto &call : c.vCalls)
             EXPECT_EQ(SetProcPercRange(h, call.first, call.second), 1);
         EventLog log;
@@ -102,7 +102,7 @@ TEST(ProgressRange, ARunThatIsGoingTakesTheNewRange)
     WriteCleanSource(dir / "in.vob", 10);
     PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
     ASSERT_NE(h, nullptr);
-    pellicor::PellicorExt_SetDiagnostics(h, nullptr);
+    PellicorExt_SetDiagnostics(h, nullptr);
     RangeSwitch sw{h, 3, 0, {}};
     SetCallback(h, &SwitchRange, &sw);
     EXPECT_EQ(RunToEnd(h), REPAIR_OK);

@@ -25,7 +25,7 @@ RunEnd RunQuietly(const PathString &src, const PathString &dst)
         ADD_FAILURE() << "Pellicor_Init failed";
         return end;
     }
-    pellicor::PellicorExt_SetDiagnostics(h, nullptr);
+    PellicorExt_SetDiagnostics(h, nullptr);
     EventLog log;
     SetCallback(h, &LogAs<1>, &log);
     end.nRetCode = RunToEnd(h);
@@ -143,7 +143,7 @@ TEST(RunOutcome, StopSeenByTheSearchLeavesTheTargetAlone)
 
     PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "junk.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
     ASSERT_NE(h, nullptr);
-    pellicor::PellicorExt_SetDiagnostics(h, nullptr);
+    PellicorExt_SetDiagnostics(h, nullptr);
     EventLog log;
     SetCallback(h, &LogAs<1>, &log);
     StartRepair(h);

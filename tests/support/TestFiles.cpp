@@ -105,7 +105,7 @@ std::string ScratchStream::ReadAll()
 
 void WaitUntilRunEnds(PELLICOR_HANDLE hJob)
 {
-    while (JobOf(hJob)->IsLive())
+    while (!PellicorExt_HasRunEnded(hJob))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
