@@ -12,7 +12,7 @@ packages=(
   ffmpeg
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   wine wine32:i386
-  hyperfine time python3 pkg-config
+  hyperfine time python3 python3-pytest pkg-config
 )
 
 missing=()
