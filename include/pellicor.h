@@ -92,9 +92,9 @@ typedef unsigned char PELLICOR_BOOL;
  * - Any host thread may call any function, also on one job from several
  *   threads at once: the job serialises them under its lock.
  * - StartRepair, StopRepair and Pellicor_Uninit wait for a running worker
- *   to end. The callback runs on that worker, so it must never call them
- *   (the call would wait for itself), and it should return promptly:
- *   every wait lasts as long as the callback does.
+ *   to end. The callback runs on that worker, so it must not call them;
+ *   one that does is answered without a wait (see each), and it should
+ *   return promptly: every wait lasts as long as the callback does.
  * - Nothing leaves a function as an exception, and the library writes no
  *   file but the target; diagnostic lines go to standard output.
  */
@@ -104,8 +104,11 @@ typedef unsigned char PELLICOR_BOOL;
  * value low half, value high half, reserved (always 0) and the user value;
  * it removes its 20 bytes of arguments itself. The value is always the sign
  * extension of a signed 32-bit number. The library ignores the result.
- * It may call GetProcPercValue, GetRetCode, SetCallback and
- * SetProcPercRange; never StartRepair, StopRepair or Pellicor_Uninit. */
+ * It may call SetCallback, and StopRepair to ask for a stop; StartRepair
+ * and Pellicor_Uninit are refused there. The other functions take the job
+ * lock, which a host thread may be holding while it waits for this very
+ * callback to return: call them from the callback only where no other
+ * thread starts, stops or destroys the job meanwhile. */
 typedef int32_t(PELLICOR_CALL *RepairCallback)(uint32_t nEvent, int64_t llValue, uint32_t nReserved, void *pUserData);
 
 /* Creates a job for one source and one target path (copied; the caller's
@@ -115,19 +118,21 @@ typedef int32_t(PELLICOR_CALL *RepairCallback)(uint32_t nEvent, int64_t llValue,
 PELLICOR_API PELLICOR_HANDLE PELLICOR_CALL Pellicor_Init(const pellicor_char16 *pszSrcPath,
                                                          const pellicor_char16 *pszDstPath);
 /* Stops the job as StopRepair does (waiting for its worker), then destroys
- * it: the handle is invalid once this returns. Returns 1. Never from the
- * callback. */
+ * it: the handle is invalid once this returns. Returns 1. Called from the
+ * job's own callback it does nothing and returns 0. */
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL Pellicor_Uninit(PELLICOR_HANDLE hJob);
 /* Stops a run that is going (waiting for it, as StopRepair does), resets
  * the result code to REPAIR_OK and starts a new run on a new worker thread;
  * returns without waiting for the new run. Returns 1, also when no thread
  * could be started (the result code then stays REPAIR_OK and no event
- * comes). Never from the callback. */
+ * comes). Called from the job's own callback it does nothing and returns
+ * 0. */
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL StartRepair(PELLICOR_HANDLE hJob);
 /* Asks a running job to stop and waits until its worker has ended and its
  * files are closed; the run ends with REPAIR_E_ABORTED unless it had already
  * ended. Without a running worker it only releases the last run's files.
- * Returns 1. Never from the callback. */
+ * Returns 1. Called from the job's own callback it only asks: the run ends
+ * soon after the callback returns. */
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL StopRepair(PELLICOR_HANDLE hJob);
 /* Sets the progress range that the progress value is interpolated into;
  * ignored unless nLow < nHigh. Default 0 to 100. A run that is going uses

@@ -29,9 +29,15 @@ PELLICOR_API PELLICOR_HANDLE PELLICOR_CALL Pellicor_Init(const pellicor_char16 *
     }
 }
 
+// StartRepair, StopRepair and Pellicor_Uninit wait for the job's worker:
+// called from its callback, on that very thread, they would wait for
+// themselves for ever. Such calls are refused, and a stop is only asked for.
+
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL Pellicor_Uninit(PELLICOR_HANDLE hJob)
 {
     try {
+        if (hJob && Job(hJob)->IsWorkerThread())
+            return 0;
         delete Job(hJob);
     } catch (...) {
     }
@@ -41,6 +47,8 @@ PELLICOR_API PELLICOR_BOOL PELLICOR_CALL Pellicor_Uninit(PELLICOR_HANDLE hJob)
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL StartRepair(PELLICOR_HANDLE hJob)
 {
     try {
+        if (hJob && Job(hJob)->IsWorkerThread())
+            return 0;
         if (hJob)
             Job(hJob)->StartRun();
     } catch (...) {
@@ -51,7 +59,9 @@ PELLICOR_API PELLICOR_BOOL PELLICOR_CALL StartRepair(PELLICOR_HANDLE hJob)
 PELLICOR_API PELLICOR_BOOL PELLICOR_CALL StopRepair(PELLICOR_HANDLE hJob)
 {
     try {
-        if (hJob)
+        if (hJob && Job(hJob)->IsWorkerThread())
+            Job(hJob)->RequestStop();
+        else if (hJob)
             Job(hJob)->Stop();
     } catch (...) {
     }

@@ -4,6 +4,9 @@
 
 namespace pellicor {
 
+// The object whose body this thread runs, if any.
+static thread_local const BaseThread *t_pWorkerOf = nullptr;
+
 const char kStartFailureLine[] = "BaseThread::Start() Failed.\r\n";
 
 BaseThread::BaseThread()
@@ -30,6 +33,11 @@ bool BaseThread::IsLive() const
 {
     int32_t nState = GetState();
     return nState == THREAD_RUNNING || nState == THREAD_PAUSED;
+}
+
+bool BaseThread::IsWorkerThread() const
+{
+    return t_pWorkerOf == this;
 }
 
 bool BaseThread::Start()
@@ -91,7 +99,9 @@ unsigned PELLICOR_THREADCALL BaseThread::ThreadProc(void *pParam)
     if (!pParam)
         return 0;
     BaseThread *pThis = static_cast<BaseThread *>(pParam);
+    t_pWorkerOf = pThis;
     pThis->Run();
+    t_pWorkerOf = nullptr;
     platform::EventSet(pThis->m_hDoneEvent);
     pThis->m_nState.store(THREAD_FINISHED, std::memory_order_release);
     return 0;

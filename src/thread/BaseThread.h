@@ -40,6 +40,9 @@ public:
 
     // True while the state is THREAD_RUNNING or THREAD_PAUSED.
     bool IsLive() const;
+    // True on this object's own worker thread, while it runs the body: a
+    // call from there must not wait for the thread it is on.
+    bool IsWorkerThread() const;
     int32_t GetState() const { return m_nState.load(std::memory_order_acquire); }
     // True when both events exist; a constructor that could not create
     // them leaves an object that must not be started.
