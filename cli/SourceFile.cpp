@@ -22,6 +22,17 @@ void SourceFile::Close()
     m_nFd = -1;
 }
 
+static const char *KindOf(mode_t nMode)
+{
+    if (S_ISFIFO(nMode))
+        return "a pipe";
+    if (S_ISCHR(nMode))
+        return "a character device";
+    if (S_ISSOCK(nMode))
+        return "a socket";
+    return "not a regular file";
+}
+
 int SourceFile::Open(const std::string &strPath, std::string &strMessage)
 {
     const std::string strName = Printable(strPath);
@@ -30,7 +41,9 @@ int SourceFile::Open(const std::string &strPath, std::string &strMessage)
                                "convert to UTF-16; rename the file";
         return EXIT_SOURCE;
     }
-    m_nFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO without a writer would hold the open for ever,
+    // and it is refused below anyway.
+    m_nFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_nFd < 0) {
         const int nErr = errno;
         strMessage = "cannot open " + strName + " for reading: " + ErrnoText(nErr);
@@ -43,6 +56,13 @@ int SourceFile::Open(const std::string &strPath, std::string &strMessage)
     }
     if (S_ISDIR(m_st.st_mode)) {
         strMessage = "cannot repair " + strName + ": it is a directory; give the VOB files inside it";
+        return EXIT_SOURCE;
+    }
+    // The engine reads bytes again after every stretch it scans: a stream
+    // that can be read only once would come out short without a word.
+    if (!S_ISREG(m_st.st_mode) && !S_ISBLK(m_st.st_mode)) {
+        strMessage = "cannot repair " + strName + ": it is " + KindOf(m_st.st_mode) +
+                     ", which can be read only once; save it to a file first";
         return EXIT_SOURCE;
     }
     return EXIT_OK;

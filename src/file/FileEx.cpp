@@ -145,7 +145,11 @@ int FileEx::Seek(int64_t llOffset, int nOrigin)
     static const int kOrigins[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (nOrigin < 0 || nOrigin > 2)
         return -1;
-    return platform::StreamSeek64(m_fp, llOffset, kOrigins[nOrigin]);
+    errno = 0;
+    const int nResult = platform::StreamSeek64(m_fp, llOffset, kOrigins[nOrigin]);
+    if (nResult != 0)
+        RecordError(errno);
+    return nResult;
 }
 
 int64_t FileEx::Tell()

@@ -12,7 +12,10 @@ int64_t CVOBFileRepair::CheckFile()
     if (!m_window.IsReady())
         return -1;
 
-    m_window.Open(m_pSrcFile, 0);
+    if (!m_window.Open(m_pSrcFile, 0)) {
+        SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
+        return -1;
+    }
     const uint8_t *const pBuf = m_window.Data();
     int64_t llResult = -1;
 
@@ -41,8 +44,12 @@ int64_t CVOBFileRepair::CheckFile()
             }
         }
 
-        // Back to the cell, or to the first offset not yet scanned.
-        m_window.RewindTo(k);
+        // Back to the cell, or to the first offset not yet scanned. A
+        // source that cannot go back would lose what the next load skips.
+        if (!m_window.RewindTo(k)) {
+            SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
+            return -1;
+        }
 
         if (bShortRead) {
             if (llResult < 0 && m_pSrcFile->HasError())

@@ -31,7 +31,10 @@ uint8_t *CVOBFileRepair::NextPack()
         // Refill from the cursor on: the bytes not yet consumed (fewer than
         // one pack) are read again into the front of the buffer, over packs
         // that the writer flushes first.
-        m_window.RewindTo(nLast + 1 > m_window.Cursor() ? nLast + 1 : m_window.Cursor());
+        if (!m_window.RewindTo(nLast + 1 > m_window.Cursor() ? nLast + 1 : m_window.Cursor())) {
+            SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
+            return nullptr;
+        }
         const int32_t n = m_window.Load();
         if (n < PACK_SIZE) {
             if (n >= 0 && m_pSrcFile->HasError())

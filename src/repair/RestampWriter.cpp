@@ -12,7 +12,9 @@ namespace pellicor {
 void CVOBFileRepair::Write()
 {
     const int64_t llFirstCell = m_llFirstCellPos.load();
-    m_window.Open(m_pSrcFile, llFirstCell);
+    const bool bPlaced = m_window.Open(m_pSrcFile, llFirstCell);
+    if (!bPlaced)
+        SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
     Diagnostic("first cell pos = %" PRId64 "\n", llFirstCell);
     Diagnostic("write     ----------------    entry\n");
 
@@ -25,7 +27,7 @@ void CVOBFileRepair::Write()
     const PellicorExtObserver observer = m_observer;
 
     for (;;) {
-        uint8_t *p = NextPack();
+        uint8_t *p = bPlaced ? NextPack() : nullptr;
         if (!p)
             break;
         if (platform::EventPoll(m_hStopEvent)) {

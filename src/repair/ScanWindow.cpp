@@ -21,20 +21,20 @@ ScanWindow::~ScanWindow()
         ::operator delete[](m_pBuffer, kBufferAlignment);
 }
 
-void ScanWindow::Open(FileEx *pSource, int64_t llOffset)
+bool ScanWindow::Open(FileEx *pSource, int64_t llOffset)
 {
     m_pSource = pSource;
-    m_pSource->Seek(llOffset, 0);
     m_llReadPos = llOffset;
     m_nBufLen = 0;
     m_nBufPos = 0;
+    return m_pSource->Seek(llOffset, 0) == 0;
 }
 
-void ScanWindow::RewindTo(int32_t nIndex)
+bool ScanWindow::RewindTo(int32_t nIndex)
 {
     const int32_t d = nIndex - m_nBufLen;
-    m_pSource->Seek(d, 1);
     m_llReadPos += d;
+    return m_pSource->Seek(d, 1) == 0;
 }
 
 int32_t ScanWindow::Load()

@@ -33,11 +33,14 @@ public:
     }
 
     // Empties the window and places the source at llOffset, from which the
-    // next load reads.
-    void Open(FileEx *pSource, int64_t llOffset);
+    // next load reads. False when the source cannot seek there: a stream
+    // that cannot seek (a pipe) cannot be scanned, since every refill reads
+    // bytes again.
+    bool Open(FileEx *pSource, int64_t llOffset);
     // Moves the source back so that the next load starts at buffer index
     // nIndex (at most Length()): the bytes from there on are read again.
-    void RewindTo(int32_t nIndex);
+    // False when the source cannot seek.
+    bool RewindTo(int32_t nIndex);
     // Fills the buffer from the source's position: the bytes loaded, fewer
     // than the buffer holds only at the end or on an error of the source.
     // -1 when the hook refused. The cursor goes back to 0.

@@ -193,6 +193,7 @@ class StatusTest(Dir):
         src = self.copy_sample()
         write(self.path("junk.vob"), bytes(range(256)) * 400)
         os.mkdir(self.path("folder"))
+        os.mkfifo(self.path("fifo.vob"))
         write(self.path("taken.vob"), b"keep me")
         os.link(self.path(src), self.path("hardlink.vob"))
         os.symlink(src, self.path("symlink.vob"))
@@ -212,6 +213,12 @@ class StatusTest(Dir):
              "pellicor: cannot open missing.vob for reading: no such file or directory\n", False),
             (["repair", "folder", "out.vob"], 2,
              "pellicor: cannot repair folder: it is a directory; give the VOB files inside it\n", False),
+            (["repair", "fifo.vob", "out.vob"], 2,
+             "pellicor: cannot repair fifo.vob: it is a pipe, which can be read only once; save it to a file "
+             "first\n", False),
+            (["scan", "/dev/zero"], 2,
+             "pellicor: cannot repair /dev/zero: it is a character device, which can be read only once; save it "
+             "to a file first\n", False),
             (["repair", "locked.vob", "out.vob"], 2,
              "pellicor: cannot open locked.vob for reading: permission denied\n", True),
             (["repair", bad, "out.vob"], 2,
@@ -253,6 +260,16 @@ class StatusTest(Dir):
                 self.assertNotIn("out.vob", names)
                 self.assertEqual([n for n in names if "pellicor" in n], [])
         self.assertEqual({n: read(self.path(n)) for n in before}, before)
+
+    def test_piped_source_is_refused(self):
+        # Read through a pipe the source would lose every stretch the engine
+        # reads again; nothing is written and the message says what to do.
+        p = subprocess.run([BIN, "repair", "/dev/stdin", "out.vob"], cwd=self.dir, input=read(SAMPLE),
+                           capture_output=True)
+        self.assertEqual((p.returncode, p.stdout, p.stderr),
+                         (2, b"", b"pellicor: cannot repair /dev/stdin: it is a pipe, which can be read only once; "
+                                  b"save it to a file first\n"))
+        self.assertEqual(self.listing(), [])
 
     def test_write_failure(self):
         """A file-size limit makes the target's writes fail for real (EFBIG)."""
