@@ -1,0 +1,245 @@
+// The extension interface as our tools use it: a job fed through a tool's
+// own source and target operations, the stage and OS error of a failure,
+// the diagnostic sink, the run's end, and the disc-image member rule.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JobRuns.h"
+#include "PackBuilder.h"
+#include "PellicorExt.h"
+#include "TestFiles.h"
+
+using namespace pellicor::test;
+
+namespace {
+
+// A source in memory that fails every read reaching past llFailAt.
+struct MemorySource {
+    Bytes bytes;
+    int64_t llFailAt = -1;
+    int nFailWith = EIO;
+
+    static uint32_t ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError)
+    {
+        const MemorySource *p = static_cast<MemorySource *>(pThis);
+        *pnError = 0;
+        int64_t llEnd = std::min<int64_t>(llOffset + nLen, int64_t(p->bytes.size()));
+        if (p->llFailAt >= 0 && llEnd > p->llFailAt) {
+            llEnd = std::max(llOffset, p->llFailAt);
+            *pnError = p->nFailWith;
+        }
+        if (llEnd <= llOffset)
+            return 0;
+        std::copy(p->bytes.begin() + llOffset, p->bytes.begin() + llEnd, static_cast<uint8_t *>(pBuf));
+        return uint32_t(llEnd - llOffset);
+    }
+    static int64_t Size(void *pThis) { return int64_t(static_cast<MemorySource *>(pThis)->bytes.size()); }
+
+    PellicorExtSource Ops()
+    {
+        PellicorExtSource ops = {};
+        ops.pContext = this;
+        ops.pfnReadAt = &ReadAt;
+        ops.pfnSize = &Size;
+        return ops;
+    }
+};
+
+// A target in memory that refuses to open, to take more than llLimit bytes
+// or to close, as told.
+struct MemoryTarget {
+    Bytes bytes;
+    int nOpenError = 0;
+    int64_t llLimit = -1;
+    int nCloseError = 0;
+    int nOpens = 0;
+    int nCloses = 0;
+
+    static int Open(void *pThis)
+    {
+        MemoryTarget *p = static_cast<MemoryTarget *>(pThis);
+        ++p->nOpens;
+        return p->nOpenError;
+    }
+    static uint32_t Write(void *pThis, const void *pBuf, uint32_t nLen, int *pnError)
+    {
+        MemoryTarget *p = static_cast<MemoryTarget *>(pThis);
+        uint32_t n = nLen;
+        *pnError = 0;
+        if (p->llLimit >= 0 && int64_t(p->bytes.size()) + n > p->llLimit) {
+            n = uint32_t(p->llLimit - int64_t(p->bytes.size()));
+            *pnError = ENOSPC;
+        }
+        const uint8_t *pIn = static_cast<const uint8_t *>(pBuf);
+        p->bytes.insert(p->bytes.end(), pIn, pIn + n);
+        return n;
+    }
+    static int Close(void *pThis)
+    {
+        MemoryTarget *p = static_cast<MemoryTarget *>(pThis);
+        ++p->nCloses;
+        return p->nCloseError;
+    }
+
+    PellicorExtTarget Ops()
+    {
+        PellicorExtTarget ops = {};
+        ops.pContext = this;
+        ops.pfnOpen = &Open;
+        ops.pfnWrite = &Write;
+        ops.pfnClose = &Close;
+        return ops;
+    }
+};
+
+// A damaged source: junk in front, a torn pack, a clock that jumps back.
+Bytes DamagedSource()
+{
+    return Concat({Bytes(5000, 0x00), CleanStream(40), Bytes(777, 0xA5), CleanStream(30, 900000), Bytes(100, 0x11)});
+}
+
+struct Outcome {
+    int32_t nRetCode;
+    PellicorExtError error;
+    PellicorExtStats stats;
+};
+
+Outcome RunOps(MemorySource &source, MemoryTarget *pTarget)
+{
+    PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
+    EXPECT_NE(h, nullptr);
+    PellicorExt_SetDiagnostics(h, nullptr);
+    const PellicorExtSource src = source.Ops();
+    PellicorExt_SetSource(h, &src);
+    if (pTarget) {
+        const PellicorExtTarget dst = pTarget->Ops();
+        PellicorExt_SetTarget(h, &dst);
+    } else {
+        PellicorExt_SetDryRun(h, 1);
+    }
+    Outcome out;
+    out.nRetCode = RunToEnd(h);
+    out.error = PellicorExt_GetLastError(h);
+    out.stats = PellicorExt_GetStats(h);
+    Pellicor_Uninit(h);
+    return out;
+}
+
+TEST(ExtensionApi, ToolOperationsGiveTheSameTargetAsThePaths)
+{
+    TempDir dir;
+    MemorySource source;
+    source.bytes = DamagedSource();
+    WriteBytes(dir / "in.vob", source.bytes);
+    const RunResult byPath = RepairFile(dir / "in.vob", dir / "out.vob");
+    ASSERT_EQ(byPath.nRetCode, REPAIR_OK);
+
+    MemoryTarget target;
+    const Outcome out = RunOps(source, &target);
+    EXPECT_EQ(out.nRetCode, REPAIR_OK);
+    EXPECT_EQ(target.bytes, ReadBytes(dir / "out.vob"));
+    EXPECT_EQ((std::vector<int>{target.nOpens, target.nCloses}), (std::vector<int>{1, 1}));
+    EXPECT_EQ(out.stats.llSourceSize, int64_t(source.bytes.size()));
+    EXPECT_EQ(out.stats.llFirstCellPos, 5000);
+    EXPECT_EQ(out.stats.llPacksWritten, 70);
+    EXPECT_EQ(out.stats.llBytesSkipped, 777);
+    EXPECT_EQ(out.stats.llDiscontinuities, 1);
+    EXPECT_EQ(out.error.nStage, PELLICOR_EXT_STAGE_NONE);
+}
+
+TEST(ExtensionApi, FailuresTellTheirStageAndTheOsError)
+{
+    struct Case {
+        const char *pszName;
+        int64_t llFailReadAt;
+        int nOpenError, nWriteLimit, nCloseError;
+        int32_t nRetCode, nStage, nError;
+    };
+    const Case kCases[] = {
+        {"read fails in the search", 3000, 0, -1, 0, REPAIR_E_READ_SOURCE, PELLICOR_EXT_STAGE_READ_SOURCE, EIO},
+        {"read fails in the copy", 300000, 0, -1, 0, REPAIR_E_READ_SOURCE, PELLICOR_EXT_STAGE_READ_SOURCE, EIO},
+        {"target refuses to open", -1, EACCES, -1, 0, REPAIR_E_OPEN_TARGET, PELLICOR_EXT_STAGE_OPEN_TARGET, EACCES},
+        {"target fills up", -1, 0, 10 * 2048 + 100, 0, REPAIR_E_WRITE_TARGET, PELLICOR_EXT_STAGE_WRITE_TARGET, ENOSPC},
+        {"target loses its end at close", -1, 0, -1, EIO, REPAIR_E_WRITE_TARGET, PELLICOR_EXT_STAGE_CLOSE_TARGET, EIO},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        MemorySource source;
+        source.bytes = Concat({Bytes(5000, 0x00), CleanStream(200)});
+        source.llFailAt = c.llFailReadAt;
+        MemoryTarget target;
+        target.nOpenError = c.nOpenError;
+        target.llLimit = c.nWriteLimit;
+        target.nCloseError = c.nCloseError;
+        const Outcome out = RunOps(source, &target);
+        EXPECT_EQ(CodeName(out.nRetCode), CodeName(c.nRetCode));
+        EXPECT_EQ(out.error.nStage, c.nStage);
+        EXPECT_EQ(out.error.nError, c.nError);
+        // Whatever the target took, it took whole packs in order.
+        EXPECT_EQ(target.bytes.size() % 2048, c.nStage == PELLICOR_EXT_STAGE_WRITE_TARGET ? 100u : 0u);
+        EXPECT_EQ(target.nCloses, c.nOpenError == 0 && c.llFailReadAt != 3000 ? 1 : 0);
+    }
+}
+
+TEST(ExtensionApi, DryRunOfOperationsCountsWithoutATarget)
+{
+    MemorySource source;
+    source.bytes = DamagedSource();
+    const Outcome out = RunOps(source, nullptr);
+    EXPECT_EQ(out.nRetCode, REPAIR_OK);
+    EXPECT_EQ(out.stats.llPacksWritten, 70);
+}
+
+TEST(ExtensionApi, EveryDiagnosticLineReachesTheSink)
+{
+    TempDir dir;
+    WriteBytes(dir / "in.vob", DamagedSource());
+    const RunResult byStream = RepairFile(dir / "in.vob", dir / "a.vob");
+
+    std::string lines;
+    const PathString src = ToLibraryPath(dir / "in.vob"), dst = ToLibraryPath(dir / "b.vob");
+    PELLICOR_HANDLE h = Pellicor_Init(src.c_str(), dst.c_str());
+    PellicorExt_SetDiagnosticSink(
+        h, [](void *p, const char *pszLine) { *static_cast<std::string *>(p) += pszLine; }, &lines);
+    EXPECT_EQ(RunToEnd(h), REPAIR_OK);
+    Pellicor_Uninit(h);
+    EXPECT_EQ(lines, byStream.diagnostics);
+    EXPECT_NE(lines.find("new cell pos = "), std::string::npos);
+}
+
+TEST(ExtensionApi, RunEndIsToldWithoutWaiting)
+{
+    EXPECT_EQ(PellicorExt_HasRunEnded(nullptr), 1);
+    MemorySource source;
+    source.bytes = CleanStream(50);
+    PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
+    EXPECT_EQ(PellicorExt_HasRunEnded(h), 1) << "never started";
+    PellicorExt_SetDiagnostics(h, nullptr);
+    const PellicorExtSource src = source.Ops();
+    PellicorExt_SetSource(h, &src);
+    PellicorExt_SetDryRun(h, 1);
+    StartRepair(h);
+    WaitFor([h] { return PellicorExt_HasRunEnded(h) == 1; });
+    EXPECT_EQ(GetRetCode(h), REPAIR_OK);
+    Pellicor_Uninit(h);
+}
+
+TEST(ExtensionApi, MemberRuleLooksAtTheLastDotOfTheWholePath)
+{
+    const struct {
+        const char *pszPath;
+        int bMember;
+    } kCases[] = {
+        {"disc.iso:1", 1}, {"a.iso:b/title", 1}, {"DISC.ISO:x", 1}, {"a.iso:b/t.vob", 0},
+        {"plain", 0},      {"x.iso", 0},         {"x.iso;1", 0},
+    };
+    for (const auto &c : kCases)
+        EXPECT_EQ(PellicorExt_IsDiscImageMemberPath(Utf16(c.pszPath).c_str()), c.bMember) << c.pszPath;
+    EXPECT_EQ(PellicorExt_IsDiscImageMemberPath(nullptr), 0);
+}
+
+} // namespace
