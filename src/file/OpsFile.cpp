@@ -1,5 +1,8 @@
 #include "OpsFile.h"
 
+#include <cstring>
+#include <new>
+
 namespace pellicor {
 
 int OpsSourceFile::Open(const WChar *, const char *)
@@ -72,16 +75,42 @@ int OpsTargetFile::Open(const WChar *, const char *)
     return m_bOpen ? 1 : 0;
 }
 
-int OpsTargetFile::Close()
+OpsTargetFile::~OpsTargetFile()
 {
-    if (!m_bOpen)
+    delete[] m_pBuffer;
+}
+
+int OpsTargetFile::SetStreamBuffer(uint32_t nSize)
+{
+    if (m_pBuffer || m_nFill != 0 || nSize == 0)
         return 0;
-    m_bOpen = false;
-    const int nError = m_ops.pfnClose ? m_ops.pfnClose(m_ops.pContext) : 0;
-    if (nError == 0)
+    m_pBuffer = new (std::nothrow) uint8_t[nSize];
+    if (!m_pBuffer)
         return 0;
-    RecordError(nError);
-    return -1;
+    m_nBufSize = nSize;
+    return 1;
+}
+
+uint32_t OpsTargetFile::WriteOut(const uint8_t *p, uint32_t nLen)
+{
+    int nError = 0;
+    uint32_t n = m_ops.pfnWrite(m_ops.pContext, p, nLen, &nError);
+    if (n > nLen)
+        n = nLen;
+    if (n < nLen) {
+        m_bError = true;
+        RecordError(nError);
+    }
+    return n;
+}
+
+int OpsTargetFile::Flush()
+{
+    if (m_nFill == 0)
+        return 0;
+    const uint32_t nFill = m_nFill;
+    m_nFill = 0;
+    return WriteOut(m_pBuffer, nFill) == nFill ? 0 : -1;
 }
 
 uint32_t OpsTargetFile::Write(const void *pBuf, uint32_t nLen)
@@ -91,15 +120,49 @@ uint32_t OpsTargetFile::Write(const void *pBuf, uint32_t nLen)
         m_bError = true;
         return 0;
     }
-    int nError = 0;
-    uint32_t n = m_ops.pfnWrite(m_ops.pContext, pBuf, nLen, &nError);
-    if (n > nLen)
-        n = nLen;
-    if (n < nLen) {
-        m_bError = true;
-        RecordError(nError);
+    const uint8_t *p = static_cast<const uint8_t *>(pBuf);
+    if (!m_pBuffer)
+        return WriteOut(p, nLen);
+    // As a stream does: fill the buffer and write it out, write whole
+    // multiples of its size straight through, keep the rest. Every write
+    // then starts on a multiple of the buffer's size in the file, which the
+    // page cache takes fastest. Bytes that a failed write loses are taken
+    // back from the count.
+    uint32_t nTaken = 0;
+    while (nTaken < nLen) {
+        if (m_nFill == 0 && nLen - nTaken >= m_nBufSize) {
+            const uint32_t nDirect = (nLen - nTaken) / m_nBufSize * m_nBufSize;
+            const uint32_t nDone = WriteOut(p + nTaken, nDirect);
+            if (nDone < nDirect)
+                return nTaken + nDone;
+            nTaken += nDirect;
+            continue;
+        }
+        uint32_t nCopy = m_nBufSize - m_nFill;
+        if (nCopy > nLen - nTaken)
+            nCopy = nLen - nTaken;
+        std::memcpy(m_pBuffer + m_nFill, p + nTaken, nCopy);
+        m_nFill += nCopy;
+        nTaken += nCopy;
+        if (m_nFill == m_nBufSize) {
+            const uint32_t nHeld = m_nFill;
+            if (Flush() != 0)
+                return nTaken > nHeld ? nTaken - nHeld : 0;
+        }
     }
-    return n;
+    return nTaken;
+}
+
+int OpsTargetFile::Close()
+{
+    if (!m_bOpen)
+        return 0;
+    // What the buffer still holds is the end of the target.
+    const int nFlushed = Flush();
+    m_bOpen = false;
+    const int nError = m_ops.pfnClose ? m_ops.pfnClose(m_ops.pContext) : 0;
+    RecordError(nError);
+    return nFlushed == 0 && nError == 0 ? 0 : -1;
 }
 
 } // namespace pellicor

@@ -35,16 +35,23 @@ private:
     bool m_bError;
 };
 
-// A target: every write goes straight to the tool's write; there is no
-// stream buffer to give, since the engine writes whole runs of packs.
+// A target. With a stream buffer, writes are gathered into it and handed
+// to the tool's write a whole buffer at a time, as a stream's are: the
+// file system takes large aligned writes much faster than the short runs
+// of packs that damage leaves.
 class OpsTargetFile : public FileEx {
 public:
-    explicit OpsTargetFile(const PellicorExtTarget &ops) : m_ops(ops), m_bOpen(false), m_bError(false) {}
+    explicit OpsTargetFile(const PellicorExtTarget &ops)
+        : m_ops(ops), m_bOpen(false), m_bError(false), m_pBuffer(nullptr), m_nBufSize(0), m_nFill(0)
+    {
+    }
+    ~OpsTargetFile() override;
 
     int Open(const WChar *pszPath, const char *pszMode) override;
     // The tool's close: 0, or -1 with its error kept.
     int Close() override;
-    int Flush() override { return 0; }
+    // Hands what the buffer holds to the tool: 0, or -1 on an error.
+    int Flush() override;
     uint32_t Write(const void *pBuf, uint32_t nLen) override;
     uint32_t Read(void *, uint32_t) override { return 0; }
     int64_t GetSize() override { return 0; }
@@ -52,12 +59,20 @@ public:
     int64_t Tell() override { return -1; }
     uint32_t ReadAt(void *, uint32_t, int64_t) override { return 0; }
     int HasError() override { return m_bError ? 1 : 0; }
-    int SetStreamBuffer(uint32_t) override { return 1; }
+    // Before the first write only; 0 when memory is short (writes then go
+    // straight through).
+    int SetStreamBuffer(uint32_t nSize) override;
 
 private:
+    // Hands nLen bytes to the tool; the count it took.
+    uint32_t WriteOut(const uint8_t *p, uint32_t nLen);
+
     PellicorExtTarget m_ops;
     bool m_bOpen;
     bool m_bError;
+    uint8_t *m_pBuffer;
+    uint32_t m_nBufSize;
+    uint32_t m_nFill;
 };
 
 } // namespace pellicor
