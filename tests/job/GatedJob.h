@@ -2,8 +2,8 @@
 // or a restart lands in a run that is certainly going: at the start of
 // Prepare, or inside the callback of one chosen progress event. Driven
 // through the exported functions like any job.
-#ifndef PELLICOR_TESTS_SPINE_GATEDJOB_H
-#define PELLICOR_TESTS_SPINE_GATEDJOB_H
+#ifndef PELLICOR_TESTS_JOB_GATEDJOB_H
+#define PELLICOR_TESTS_JOB_GATEDJOB_H
 
 #include <atomic>
 #include <chrono>

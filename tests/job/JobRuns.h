@@ -1,7 +1,7 @@
 // Small steps that most job tests share: one whole run, a clean source on
 // disk, a target that a failed run must leave as it was.
-#ifndef PELLICOR_TESTS_SPINE_JOBRUNS_H
-#define PELLICOR_TESTS_SPINE_JOBRUNS_H
+#ifndef PELLICOR_TESTS_JOB_JOBRUNS_H
+#define PELLICOR_TESTS_JOB_JOBRUNS_H
 
 #include <chrono>
 #include <cstdint>
