@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "JobRun.h"
 #include "PackBuilder.h"
 #include "RepairModel.h"
 #include "StreamCheck.h"

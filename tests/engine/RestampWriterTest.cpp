@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "JobRun.h"
 #include "PackBuilder.h"
 #include "RepairModel.h"
 #include "StreamCheck.h"

@@ -20,30 +20,14 @@ const fs::file_time_type kOldTime =
     std::chrono::time_point_cast<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(48));
 const Bytes kOldTarget(3000, 0xA5);
 
-// One run through the exports with NULL allowed for either path.
-int32_t RunPaths(const pellicor_char16 *pszSrc, const pellicor_char16 *pszDst, int *pnEvents = nullptr)
+// One run through the exports with NULL allowed for either path; how many
+// events it sent.
+int32_t RunPaths(const pellicor_char16 *pszSrc, const pellicor_char16 *pszDst, size_t *pnEvents = nullptr)
 {
-    struct Counter {
-        static int32_t PELLICOR_CALL Count(uint32_t, int64_t, uint32_t, void *p)
-        {
-            ++*static_cast<int *>(p);
-            return 0;
-        }
-    };
-    int nEvents = 0;
-    PELLICOR_HANDLE h = Pellicor_Init(pszSrc, pszDst);
-    if (!h)
-        return 1; // no result code is positive: a clear mismatch
-    PellicorExt_SetDiagnostics(h, nullptr);
-    SetCallback(h, &Counter::Count, &nEvents);
-    StartRepair(h);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    int32_t nCode = GetRetCode(h);
-    Pellicor_Uninit(h);
+    const RunResult r = RepairFile(pszSrc, pszDst);
     if (pnEvents)
-        *pnEvents = nEvents;
-    return nCode;
+        *pnEvents = r.events.size();
+    return r.nRetCode;
 }
 
 void PlantOldTarget(const fs::path &p)
@@ -108,10 +92,10 @@ TEST(BadPaths, EachEndsWithItsCode)
         SCOPED_TRACE(c.pszName);
         if (c.bOldTarget)
             PlantOldTarget(dst);
-        int nEvents = -1;
+        size_t nEvents = 1;
         int32_t nCode = RunPaths(c.pSrc ? c.pSrc->c_str() : nullptr, c.pDst ? c.pDst->c_str() : nullptr, &nEvents);
         EXPECT_EQ(nCode, c.nCode) << PellicorRetCodeName(nCode);
-        EXPECT_EQ(nEvents, 0);
+        EXPECT_EQ(nEvents, 0u);
         if (c.bOldTarget)
             ExpectOldTarget(dst);
         EXPECT_EQ(ReadBytes(src), srcBytes);
@@ -153,9 +137,9 @@ TEST(BadPaths, DiscImageMembersEitherSide)
     PlantOldTarget(dst);
     EXPECT_EQ(RunPaths(member.c_str(), ToLibraryPath(dst).c_str()), REPAIR_E_NO_CELL);
     ExpectOldTarget(dst);
-    int nEvents = 0;
+    size_t nEvents = 0;
     EXPECT_EQ(RunPaths(ToLibraryPath(ntsc).c_str(), member.c_str(), &nEvents), REPAIR_OK);
-    EXPECT_GT(nEvents, 1) << "the copy runs through, writing nothing";
+    EXPECT_GT(nEvents, 1u) << "the copy runs through, writing nothing";
     std::error_code ec;
     EXPECT_FALSE(fs::exists(dir / "disc.ISO", ec));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
@@ -253,13 +237,9 @@ TEST(BadSources, CellAndDamageBeyondFourGiB)
     }
     ASSERT_EQ(int64_t(fs::file_size(src)), llCell + int64_t(damaged.size()));
 
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dir / "out.vob").c_str());
+    PELLICOR_HANDLE h = NewQuietJob(src, dir / "out.vob");
     ASSERT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
-    StartRepair(h);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    EXPECT_EQ(GetRetCode(h), REPAIR_OK) << PellicorRetCodeName(GetRetCode(h));
+    EXPECT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_OK));
     EXPECT_EQ(PellicorExt_GetFirstCellPos(h), llCell);
     EXPECT_EQ(PellicorExt_GetStats(h).llBytesSkipped, 777);
     EXPECT_EQ(PellicorExt_GetStats(h).llCopyEnd, llCell + int64_t(clean.size()) + 777);

@@ -89,9 +89,9 @@ TEST_F(FaultInjection, ReadFailureInTheSearchLeavesTheTargetAlone)
         FaultPlan plan;
         plan.vBadReads.push_back(c.bad);
         job.SetSourcePlan(plan);
-        JobOutcome out = RunToEnd(job);
+        const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_E_READ_SOURCE) << PellicorRetCodeName(out.nRetCode);
-        EXPECT_EQ(out.nDoneEvents + out.nProgressEvents, 0);
+        EXPECT_EQ(out.events.size(), 0u);
         EXPECT_EQ(job.GetTargetObjectsMade(), 0);
         ExpectTargetUntouched();
     }
@@ -137,9 +137,9 @@ TEST_F(FaultInjection, ReadFailureInTheCopyKeepsThePacksBeforeIt)
         FaultPlan plan;
         plan.vBadReads.push_back(Range{c.llBad, c.llBad + 4096});
         job.SetSourcePlan(plan);
-        JobOutcome out = RunToEnd(job);
+        const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_E_READ_SOURCE) << PellicorRetCodeName(out.nRetCode);
-        EXPECT_EQ(out.nDoneEvents, 1);
+        EXPECT_EQ(out.Count(REPAIR_EVENT_DONE), 1u);
         const size_t nPacks = size_t(c.llBad - int64_t(c.nJunk)) / PACK_SIZE;
         Bytes target = ReadBytes(Target());
         EXPECT_EQ(target.size(), nPacks * PACK_SIZE);
@@ -157,9 +157,9 @@ TEST_F(FaultInjection, ShortWriteEndsTheCopyAtThatPack)
         FaultPlan plan;
         plan.llWriteLimit = llLimit;
         job.SetTargetPlan(plan);
-        JobOutcome out = RunToEnd(job);
+        const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_E_WRITE_TARGET) << PellicorRetCodeName(out.nRetCode);
-        EXPECT_EQ(out.nDoneEvents, 1);
+        EXPECT_EQ(out.Count(REPAIR_EVENT_DONE), 1u);
         EXPECT_NE(out.diagnostics.find("write     ----------------    leave\n"), std::string::npos);
         EXPECT_EQ(job.GetStats().llPacksWritten, llLimit / PACK_SIZE);
         Bytes target = ReadBytes(Target());
@@ -175,9 +175,9 @@ TEST_F(FaultInjection, FailingCloseOfTheTargetIsAWriteFailure)
     FaultPlan plan;
     plan.bFailClose = true;
     job.SetTargetPlan(plan);
-    JobOutcome out = RunToEnd(job);
+    const RunResult out = RunJobToEnd(job);
     EXPECT_EQ(out.nRetCode, REPAIR_E_WRITE_TARGET) << PellicorRetCodeName(out.nRetCode);
-    EXPECT_EQ(out.nDoneEvents, 1);
+    EXPECT_EQ(out.Count(REPAIR_EVENT_DONE), 1u);
 }
 
 TEST_F(FaultInjection, FailingCloseOfTheSourceLosesNothing)
@@ -187,7 +187,7 @@ TEST_F(FaultInjection, FailingCloseOfTheSourceLosesNothing)
     FaultPlan plan;
     plan.bFailClose = true;
     job.SetSourcePlan(plan);
-    JobOutcome out = RunToEnd(job);
+    const RunResult out = RunJobToEnd(job);
     EXPECT_EQ(out.nRetCode, REPAIR_OK) << PellicorRetCodeName(out.nRetCode);
     EXPECT_EQ(ReadBytes(Target()), m_full);
 }
@@ -239,7 +239,7 @@ TEST_F(FaultInjection, RescueReadingPassesOverUnreadableSectors)
         plan.vBadReads = c.bad;
         job.SetSourcePlan(plan);
         job.SetRescueMode(true);
-        JobOutcome out = RunToEnd(job);
+        const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_OK) << PellicorRetCodeName(out.nRetCode);
         EXPECT_EQ(ReadBytes(Target()), expected);
         const std::vector<SectorRange> &got = job.GetUnreadable();
@@ -258,7 +258,7 @@ TEST_F(FaultInjection, WithoutRescueTheSameSectorsFailTheRun)
     FaultPlan plan;
     plan.vBadReads.push_back(Range{300 * 2048, 301 * 2048});
     job.SetSourcePlan(plan);
-    JobOutcome out = RunToEnd(job);
+    const RunResult out = RunJobToEnd(job);
     EXPECT_EQ(out.nRetCode, REPAIR_E_READ_SOURCE);
     EXPECT_TRUE(job.GetUnreadable().empty());
 }

@@ -29,22 +29,19 @@ TEST(RandomStops, TargetIsAlwaysAPrefixOfTheFullRepair)
     const Bytes full = FullRepair(src);
     const fs::path dst = dir / "target.vob";
 
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
+    PELLICOR_HANDLE h = NewQuietJob(src, dst);
     ASSERT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
 
     // Delays spread over one undisturbed run, the fastest of a few.
     int64_t llRunUs = INT64_MAX;
     for (int i = 0; i < 5; ++i) {
         fs::remove(dst);
         const auto t0 = std::chrono::steady_clock::now();
-        StartRepair(h);
-        WaitUntilRunEnds(h);
-        StopRepair(h);
+        const int32_t nCode = RunToEnd(h);
         llRunUs = std::min<int64_t>(
             llRunUs,
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
-        ASSERT_EQ(GetRetCode(h), REPAIR_OK);
+        ASSERT_EQ(nCode, REPAIR_OK);
     }
 
     const unsigned nSeed = std::random_device()();

@@ -65,10 +65,9 @@ TEST(RealFaults, TargetInAFolderWithoutWritePermission)
 // Starts a job and waits until its worker has the source open.
 PELLICOR_HANDLE StartAndWaitForOpen(const fs::path &src, const fs::path &dst)
 {
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
+    PELLICOR_HANDLE h = NewQuietJob(src, dst);
     if (!h)
         return h;
-    PellicorExt_SetDiagnostics(h, nullptr);
     StartRepair(h);
     while (PellicorExt_GetSourceSize(h) == 0 && JobOf(h)->IsLive())
         std::this_thread::yield();
@@ -97,9 +96,7 @@ TEST(RealFaults, SourceCutShortWhileRead)
         std::this_thread::sleep_for(std::chrono::microseconds(nDelayUs));
         nCutWhileLive += JobOf(h)->IsLive() ? 1 : 0;
         fs::resize_file(src, uintmax_t(llCut));
-        WaitUntilRunEnds(h);
-        StopRepair(h);
-        const int32_t nCode = GetRetCode(h);
+        const int32_t nCode = FinishRun(h);
         const RepairStats stats = PellicorExt_GetStats(h);
         Pellicor_Uninit(h);
         SCOPED_TRACE("cut to " + std::to_string(llCut) + " after " + std::to_string(nDelayUs) + " us");
@@ -130,9 +127,7 @@ TEST(RealFaults, SourceRemovedWhileReadStaysReadable)
     ASSERT_NE(h, nullptr);
     const bool bLive = JobOf(h)->IsLive();
     fs::remove(src);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    EXPECT_EQ(GetRetCode(h), REPAIR_OK) << PellicorRetCodeName(GetRetCode(h));
+    EXPECT_EQ(CodeName(FinishRun(h)), CodeName(REPAIR_OK));
     Pellicor_Uninit(h);
     if (!bLive)
         GTEST_SKIP() << "the run ended before the source could be removed";

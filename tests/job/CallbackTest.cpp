@@ -7,22 +7,9 @@
 #include <vector>
 
 #include "EventLog.h"
-#include "JobRuns.h"
-#include "api/PellicorExt.h"
+#include "JobRun.h"
 
 using namespace pellicor::test;
-
-namespace {
-
-PELLICOR_HANDLE NewQuietJob(const fs::path &src, const fs::path &dst)
-{
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
-    if (h)
-        pellicor::PellicorExt_SetDiagnostics(h, nullptr);
-    return h;
-}
-
-} // namespace
 
 // A whole run over a real stream: progress events that never go back and
 // stay inside the range, then one done event with the high end, all with

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "JobRuns.h"
-#include "api/PellicorExt.h"
+#include "JobRun.h"
+#include "PackBuilder.h"
 
 using namespace pellicor::test;
 
@@ -45,9 +45,8 @@ TEST(ControlStorm, ConcurrentCallsOnOneJob)
 #endif
     TempDir dir;
     const Bytes source = WriteCleanSource(dir / "in.vob", 60);
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
+    PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
     ASSERT_NE(h, nullptr);
-    pellicor::PellicorExt_SetDiagnostics(h, nullptr);
     SetCallback(h, &StormCallback<1>, &g_stormA);
 
     std::atomic<bool> bDone{false};

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "JobRuns.h"
+#include "JobRun.h"
+#include "PackBuilder.h"
 #include "ProcessCounts.h"
-#include "api/PellicorExt.h"
 
 using namespace pellicor::test;
 
@@ -39,9 +39,8 @@ TEST(JobHandles, ManyRunsLeaveNothingBehind)
 #endif
     TempDir dir;
     const Bytes source = WriteCleanSource(dir / "in.vob", 2);
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
+    PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
     ASSERT_NE(h, nullptr);
-    pellicor::PellicorExt_SetDiagnostics(h, nullptr);
     // A first run lets the run-time start what it starts once per process
     // with the first thread (a sanitizer's helper thread, say).
     ASSERT_EQ(RunToEnd(h), REPAIR_OK);
