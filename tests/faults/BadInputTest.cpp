@@ -6,8 +6,11 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "RepairReference.h"
+#include "TestSeed.h"
 #include "api/PellicorExt.h"
 
 using namespace pellicor;
@@ -182,29 +185,31 @@ TEST(BadSources, EachEndsWithItsCode)
 {
     PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
     const Bytes stream = ReadBytes(ntsc);
-    const unsigned nSeed = std::random_device()();
-    std::mt19937 rng(nSeed);
-    Bytes random(1 << 20);
-    for (uint8_t &b : random)
-        b = uint8_t(rng());
-
     struct Case {
-        const char *pszName;
+        std::string name;
         Bytes src;
         int32_t nCode;
         size_t nTargetBytes; // of an OK run: the target is the source's start
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"empty", Bytes(), REPAIR_E_NO_CELL, 0},
         {"4095 bytes of a cell", Bytes(stream.begin(), stream.begin() + 4095), REPAIR_E_NO_CELL, 0},
         {"one cell of 4096 bytes", Bytes(stream.begin(), stream.begin() + 4096), REPAIR_OK, 4096},
         {"all zeros", Bytes(1 << 20, 0x00), REPAIR_E_NO_CELL, 0},
         {"all 0xFF", Bytes(1 << 20, 0xFF), REPAIR_E_NO_CELL, 0},
-        {"random bytes", random, REPAIR_E_NO_CELL, 0},
         {"start codes everywhere, chains breaking late", Adversarial(), REPAIR_E_NO_CELL, 0},
         {"two packs of 339 empty packets", Concat({TiledPack(false), TiledPack(false)}), REPAIR_OK, 4096},
     };
+    // A megabyte of random bytes holds no cell, whatever the draw.
+    std::mt19937_64 rng(TestSeed());
+    for (int i = 0, n = ScaledCount(4, 1, 1); i < n; ++i) {
+        Bytes random(1 << 20);
+        for (uint8_t &b : random)
+            b = uint8_t(rng());
+        cases.push_back({"random bytes, draw " + std::to_string(i), random, REPAIR_E_NO_CELL, 0});
+    }
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.pszName) + " (seed " + std::to_string(nSeed) + ")");
+        SCOPED_TRACE(c.name);
         TempDir dir;
         WriteBytes(dir / "source.vob", c.src);
         if (c.nCode != REPAIR_OK)

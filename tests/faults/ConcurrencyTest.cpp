@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "RepairReference.h"
+#include "TestSeed.h"
 
 using namespace pellicor;
 using namespace pellicor::test;
@@ -146,9 +147,7 @@ TEST(Concurrency, StartStopStormWhileOthersPollAndReplaceTheCallback)
         }
     });
 
-    const unsigned nSeed = std::random_device()();
-    std::mt19937 rng(nSeed);
-    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    std::mt19937_64 rng(TestSeed());
     const int nCycles = ScaledCount(10000, 1000, 300);
     int nAborted = 0;
     for (int i = 0; i < nCycles; ++i) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "RepairReference.h"
+#include "TestSeed.h"
 #include "api/PellicorExt.h"
 
 using namespace pellicor;
@@ -44,9 +45,7 @@ TEST(RandomStops, TargetIsAlwaysAPrefixOfTheFullRepair)
         ASSERT_EQ(nCode, REPAIR_OK);
     }
 
-    const unsigned nSeed = std::random_device()();
-    std::mt19937 rng(nSeed);
-    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    std::mt19937_64 rng(TestSeed());
     std::uniform_int_distribution<int64_t> delay(0, llRunUs);
     const int nRuns = ScaledCount(2000, 200, 100);
     int nBeforeCopy = 0, nInCopy = 0, nComplete = 0;
@@ -81,9 +80,9 @@ TEST(RandomStops, TargetIsAlwaysAPrefixOfTheFullRepair)
     Pellicor_Uninit(h);
     EXPECT_EQ(llLostBytes, 0);
     EXPECT_EQ(ReadBytes(src), srcBytes);
-    std::printf("seed %u: %d runs stopped at random over %lld us: %d before the copy, %d during it, %d "
+    std::printf("%d runs stopped at random over %lld us: %d before the copy, %d during it, %d "
                 "complete; %lld bytes lost\n",
-                nSeed, nRuns, static_cast<long long>(llRunUs), nBeforeCopy, nInCopy, nComplete,
+                nRuns, static_cast<long long>(llRunUs), nBeforeCopy, nInCopy, nComplete,
                 static_cast<long long>(llLostBytes));
 }
 

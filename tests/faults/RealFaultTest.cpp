@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "RepairReference.h"
+#include "TestSeed.h"
 #include "api/PellicorExt.h"
 
 #ifndef _WIN32
@@ -81,9 +82,7 @@ TEST(RealFaults, SourceCutShortWhileRead)
     const fs::path master = ConcatStream(ntsc, 8, dir / "master.vob");
     const Bytes full = FullRepair(master);
     const int64_t llSize = int64_t(fs::file_size(master));
-    const unsigned nSeed = std::random_device()();
-    std::mt19937 rng(nSeed);
-    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    std::mt19937_64 rng(TestSeed());
     int nCutWhileLive = 0;
     for (int i = 0; i < ScaledCount(20, 8, 4); ++i) {
         const fs::path src = dir / "src.vob", dst = dir / "dst.vob";

@@ -57,32 +57,5 @@ fs::path ConcatStream(const fs::path &stream, int copies, const fs::path &out)
     return out;
 }
 
-int ScaledCount(int nNative, int nSanitized, int nWine)
-{
-#if defined(_WIN32)
-    (void)nNative;
-    (void)nSanitized;
-    return nWine;
-#elif defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    (void)nNative;
-    (void)nWine;
-    return nSanitized;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-    (void)nNative;
-    (void)nWine;
-    return nSanitized;
-#else
-    (void)nSanitized;
-    (void)nWine;
-    return nNative;
-#endif
-#else
-    (void)nSanitized;
-    (void)nWine;
-    return nNative;
-#endif
-}
-
 } // namespace test
 } // namespace pellicor

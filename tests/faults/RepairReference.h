@@ -27,9 +27,6 @@ Bytes ReadIfExists(const fs::path &path);
 // copies times the real stream, back to back, into one file of dir.
 fs::path ConcatStream(const fs::path &stream, int copies, const fs::path &out);
 
-// Fewer repetitions where every step costs more: sanitizers, Wine.
-int ScaledCount(int nNative, int nSanitized, int nWine);
-
 } // namespace test
 } // namespace pellicor
 

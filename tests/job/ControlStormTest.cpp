@@ -9,6 +9,7 @@
 
 #include "JobRun.h"
 #include "PackBuilder.h"
+#include "TestSeed.h"
 
 using namespace pellicor::test;
 
@@ -38,11 +39,7 @@ template <int N> int32_t PELLICOR_CALL StormCallback(uint32_t nEvent, int64_t ll
 
 TEST(ControlStorm, ConcurrentCallsOnOneJob)
 {
-#ifdef _WIN32
-    const int nRounds = 60;
-#else
-    const int nRounds = 600;
-#endif
+    const int nRounds = ScaledCount(600, 600, 60);
     TempDir dir;
     const Bytes source = WriteCleanSource(dir / "in.vob", 60);
     PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");

@@ -7,6 +7,7 @@
 #include "JobRun.h"
 #include "PackBuilder.h"
 #include "ProcessCounts.h"
+#include "TestSeed.h"
 
 using namespace pellicor::test;
 
@@ -32,11 +33,7 @@ void ExpectCountsAsBefore(int nThreadsBefore, int nHandlesBefore)
 
 TEST(JobHandles, ManyRunsLeaveNothingBehind)
 {
-#ifdef _WIN32
-    const int nRuns = 500;
-#else
-    const int nRuns = 10000;
-#endif
+    const int nRuns = ScaledCount(10000, 10000, 500);
     TempDir dir;
     const Bytes source = WriteCleanSource(dir / "in.vob", 2);
     PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
