@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "JobRun.h"
-#include "PackBuilder.h"
 #include "RepairModel.h"
+#include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
 

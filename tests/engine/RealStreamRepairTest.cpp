@@ -17,8 +17,8 @@
 #endif
 
 #include "JobRun.h"
-#include "PackBuilder.h"
 #include "RepairModel.h"
+#include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
 #include "TestSeed.h"

@@ -8,6 +8,7 @@
 #include "JobRun.h"
 #include "PackBuilder.h"
 #include "RepairModel.h"
+#include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
 #include "repair/PackLayout.h"

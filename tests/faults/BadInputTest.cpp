@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "PackBuilder.h"
 #include "RepairReference.h"
+#include "SourceBytes.h"
 #include "TestSeed.h"
 #include "api/PellicorExt.h"
 

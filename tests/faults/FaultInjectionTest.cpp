@@ -9,6 +9,7 @@
 
 #include "FaultyFile.h"
 #include "RepairReference.h"
+#include "SourceBytes.h"
 
 using namespace pellicor;
 using namespace pellicor::test;
@@ -66,16 +67,11 @@ protected:
         std::chrono::time_point_cast<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(48));
 };
 
-Bytes Junk(size_t n)
-{
-    return Bytes(n, 0x00);
-}
-
 TEST_F(FaultInjection, ReadFailureInTheSearchLeavesTheTargetAlone)
 {
     struct Case {
         const char *pszName;
-        size_t nJunk; // zeros before the stream
+        size_t nZeros; // before the stream
         Range bad;
     } cases[] = {
         {"first byte unreadable", 0, {0, 2048}},
@@ -84,7 +80,7 @@ TEST_F(FaultInjection, ReadFailureInTheSearchLeavesTheTargetAlone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
-        MakeFiles(Concat({Junk(c.nJunk), ReadBytes(m_stream)}));
+        MakeFiles(Concat({Zeros(c.nZeros), ReadBytes(m_stream)}));
         CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
         FaultPlan plan;
         plan.vBadReads.push_back(c.bad);
@@ -101,7 +97,7 @@ TEST_F(FaultInjection, StopInTheSearchLeavesTheTargetAlone)
 {
     // A megabyte of damage read slowly: the search takes five loads of
     // 20 ms each, and the stop comes in the middle of them.
-    MakeFiles(Concat({Junk(1 << 20), ReadBytes(m_stream)}));
+    MakeFiles(Concat({Zeros(1 << 20), ReadBytes(m_stream)}));
     CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
     FaultPlan plan;
     plan.nReadDelayUs = 20000;
@@ -121,7 +117,7 @@ TEST_F(FaultInjection, StopInTheSearchLeavesTheTargetAlone)
 TEST_F(FaultInjection, ReadFailureInTheCopyKeepsThePacksBeforeIt)
 {
     struct Case {
-        size_t nJunk;
+        size_t nZeros; // before the stream
         int64_t llBad; // first unreadable byte
     } cases[] = {
         {0, 50 * 2048 + 5},                         // inside the load the search read
@@ -131,8 +127,8 @@ TEST_F(FaultInjection, ReadFailureInTheCopyKeepsThePacksBeforeIt)
         {1000, 300 * 2048},                         // packs off the sector grid
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE("junk " + std::to_string(c.nJunk) + ", bad byte " + std::to_string(c.llBad));
-        MakeFiles(Concat({Junk(c.nJunk), ReadBytes(m_stream)}), true);
+        SCOPED_TRACE("zeros " + std::to_string(c.nZeros) + ", bad byte " + std::to_string(c.llBad));
+        MakeFiles(Concat({Zeros(c.nZeros), ReadBytes(m_stream)}), true);
         CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
         FaultPlan plan;
         plan.vBadReads.push_back(Range{c.llBad, c.llBad + 4096});
@@ -140,7 +136,7 @@ TEST_F(FaultInjection, ReadFailureInTheCopyKeepsThePacksBeforeIt)
         const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_E_READ_SOURCE) << PellicorRetCodeName(out.nRetCode);
         EXPECT_EQ(out.Count(REPAIR_EVENT_DONE), 1u);
-        const size_t nPacks = size_t(c.llBad - int64_t(c.nJunk)) / PACK_SIZE;
+        const size_t nPacks = size_t(c.llBad - int64_t(c.nZeros)) / PACK_SIZE;
         Bytes target = ReadBytes(Target());
         EXPECT_EQ(target.size(), nPacks * PACK_SIZE);
         EXPECT_TRUE(IsPrefixOf(target, m_full));

@@ -6,7 +6,7 @@
 
 #include "EventLog.h"
 #include "JobRun.h"
-#include "PackBuilder.h"
+#include "SourceBytes.h"
 
 using namespace pellicor::test;
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "PackBuilder.h"
+#include "SourceBytes.h"
 
 namespace pellicor {
 namespace test {
