@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <random>
 
+#include "PackBuilder.h"
 #include "repair/PackLayout.h"
 
 namespace pellicor {
@@ -13,51 +13,18 @@ namespace bench {
 
 namespace {
 
-void PutPackHeader(uint8_t *p, int64_t llScr)
-{
-    const uint8_t header[14] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8};
-    std::memcpy(p, header, sizeof header);
-    WriteScr(p, llScr);
-}
-
-void PutHead(uint8_t *p, uint8_t nStreamId, uint32_t nLength)
-{
-    p[0] = 0x00;
-    p[1] = 0x00;
-    p[2] = 0x01;
-    p[3] = nStreamId;
-    p[4] = uint8_t(nLength >> 8);
-    p[5] = uint8_t(nLength);
-}
-
-void PutStamp(uint8_t *p, uint8_t nPrefix, int64_t llValue)
-{
-    p[0] = uint8_t(nPrefix << 4 | 1);
-    p[2] = 1;
-    p[4] = 1;
-    WriteTimeStamp(p, llValue);
-}
-
-// A pack with one PES packet: optional PES header with a PTS (and a DTS
-// when bDts), payload from rng.
+// A pack with one PES packet that fills it: optional PES header with a PTS
+// (and a DTS when bDts), payload from rng, or zeros without.
 Bytes PesPack(int64_t llScr, uint8_t nStreamId, bool bDts, std::mt19937 *pRng)
 {
-    Bytes pack(PACK_SIZE);
-    uint8_t *p = pack.data();
-    PutPackHeader(p, llScr);
-    uint8_t *q = p + PACK_HEADER_SIZE;
-    PutHead(q, nStreamId, PACK_SIZE - PACK_HEADER_SIZE - PACKET_HEAD_SIZE);
-    q[6] = 0x81;
-    q[7] = bDts ? 0xC0 : 0x80;
-    q[8] = bDts ? 10 : 5;
-    PutStamp(q + 9, bDts ? 3 : 2, llScr + 9000);
-    if (bDts)
-        PutStamp(q + 14, 1, llScr + 6000);
-    size_t nPayload = 9 + q[8];
-    if (pRng) {
-        for (size_t i = PACK_HEADER_SIZE + nPayload; i < PACK_SIZE; ++i)
-            p[i] = uint8_t((*pRng)());
-    }
+    const uint8_t nHeader = bDts ? 10 : 5;
+    const uint16_t nPayload = uint16_t(PACK_SIZE - PACK_HEADER_SIZE - PACKET_HEAD_SIZE - 3 - nHeader);
+    Bytes pack = test::PackBuilder()
+                     .Scr(llScr)
+                     .Pes(nStreamId, llScr + 9000, bDts ? llScr + 6000 : -1, nHeader, nPayload)
+                     .Build();
+    for (size_t i = PACK_SIZE - nPayload; i < PACK_SIZE; ++i)
+        pack[i] = pRng ? uint8_t((*pRng)()) : 0;
     return pack;
 }
 
@@ -107,21 +74,9 @@ Bytes VideoPack(int64_t llScr)
 
 Bytes NavPack(int64_t llScr)
 {
-    Bytes pack(PACK_SIZE, 0);
-    uint8_t *p = pack.data();
-    PutPackHeader(p, llScr);
     // System header (18 bytes of body), PCI (980) and DSI (1018): 14 + 24 +
     // 986 + 1024 = 2048.
-    uint8_t *q = p + PACK_HEADER_SIZE;
-    PutHead(q, STREAM_ID_SYSTEM_HEADER, 18);
-    q[6] = 0x80;
-    q[7] = 0xC4;
-    q[8] = 0xE1;
-    q += 24;
-    PutHead(q, 0xBF, 980);
-    q += 986;
-    PutHead(q, 0xBF, 1018);
-    return pack;
+    return test::PackBuilder().Scr(llScr).SystemHeader(25200, 18, 0x00).Packet(0xBF, 980).Packet(0xBF, 1018).Build();
 }
 
 const Bytes &CleanStream(size_t nBytes)
@@ -149,15 +104,6 @@ Bytes Damaged(const Bytes &clean, double fFraction, uint32_t nSeed)
             out[nStart + i] = uint8_t(rng());
         nDone += nLen;
     }
-    return out;
-}
-
-Bytes RandomBytes(size_t nBytes, uint32_t nSeed)
-{
-    std::mt19937 rng(nSeed);
-    Bytes out(nBytes);
-    for (uint8_t &b : out)
-        b = uint8_t(rng());
     return out;
 }
 

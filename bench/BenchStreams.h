@@ -1,6 +1,7 @@
 // Seeded in-memory inputs for the micro-benchmarks: program streams of
-// 2048-byte packs, the same stream with bursts of damage, random bytes and
-// runs of pack start codes whose chains break late.
+// 2048-byte packs, the same stream with bursts of damage and runs of pack
+// start codes whose chains break late. Random bytes come from the tests'
+// RandomBytes.
 #ifndef PELLICOR_BENCH_BENCHSTREAMS_H
 #define PELLICOR_BENCH_BENCHSTREAMS_H
 
@@ -20,7 +21,6 @@ const Bytes &CleanStream(size_t nBytes);
 // A copy of clean with about fFraction of its bytes overwritten in bursts of
 // 1 to 8192 random bytes at unaligned offsets.
 Bytes Damaged(const Bytes &clean, double fFraction, uint32_t nSeed);
-Bytes RandomBytes(size_t nBytes, uint32_t nSeed);
 // Every 20 bytes a packet head of length 14 whose body is a pack header:
 // each pack start code leads a chain of about 101 heads that overshoots the
 // end of its pack. No offset holds a valid pack.

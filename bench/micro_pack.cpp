@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchStreams.h"
+#include "SourceBytes.h"
 #include "repair/PackLayout.h"
 #include "repair/Restamp.h"
 
@@ -15,7 +16,7 @@ const size_t kScanBytes = 4 << 20;
 // the start-code skip would call it.
 void BM_IsValidPack_RandomEveryOffset(benchmark::State &state)
 {
-    const Bytes data = RandomBytes(kScanBytes + PACK_SIZE, 3);
+    const Bytes data = test::RandomBytes(kScanBytes + PACK_SIZE, 3);
     for (auto _ : state) {
         size_t nValid = 0;
         for (size_t i = 0; i < kScanBytes; ++i)
@@ -60,7 +61,7 @@ void StartCodeScan(benchmark::State &state, const Bytes &data)
 }
 void BM_FindPackStartCode_Random(benchmark::State &state)
 {
-    StartCodeScan(state, RandomBytes(kScanBytes, 5));
+    StartCodeScan(state, test::RandomBytes(kScanBytes, 5));
 }
 void BM_FindPackStartCode_Adversarial(benchmark::State &state)
 {

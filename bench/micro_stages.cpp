@@ -4,6 +4,7 @@
 
 #include "BenchJob.h"
 #include "BenchStreams.h"
+#include "SourceBytes.h"
 
 namespace pellicor {
 namespace bench {
@@ -13,7 +14,7 @@ const size_t kStreamBytes = 64 << 20;
 
 const Bytes &Junk()
 {
-    static const Bytes data = RandomBytes(kStreamBytes, 9);
+    static const Bytes data = test::RandomBytes(kStreamBytes, 9);
     return data;
 }
 const Bytes &AdversarialStream()

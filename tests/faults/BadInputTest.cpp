@@ -6,8 +6,13 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "PackBuilder.h"
 #include "RepairReference.h"
+#include "SourceBytes.h"
+#include "TestSeed.h"
 #include "api/PellicorExt.h"
 
 using namespace pellicor;
@@ -20,30 +25,14 @@ const fs::file_time_type kOldTime =
     std::chrono::time_point_cast<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(48));
 const Bytes kOldTarget(3000, 0xA5);
 
-// One run through the exports with NULL allowed for either path.
-int32_t RunPaths(const pellicor_char16 *pszSrc, const pellicor_char16 *pszDst, int *pnEvents = nullptr)
+// One run through the exports with NULL allowed for either path; how many
+// events it sent.
+int32_t RunPaths(const pellicor_char16 *pszSrc, const pellicor_char16 *pszDst, size_t *pnEvents = nullptr)
 {
-    struct Counter {
-        static int32_t PELLICOR_CALL Count(uint32_t, int64_t, uint32_t, void *p)
-        {
-            ++*static_cast<int *>(p);
-            return 0;
-        }
-    };
-    int nEvents = 0;
-    PELLICOR_HANDLE h = Pellicor_Init(pszSrc, pszDst);
-    if (!h)
-        return 1; // no result code is positive: a clear mismatch
-    PellicorExt_SetDiagnostics(h, nullptr);
-    SetCallback(h, &Counter::Count, &nEvents);
-    StartRepair(h);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    int32_t nCode = GetRetCode(h);
-    Pellicor_Uninit(h);
+    const RunResult r = RepairFile(pszSrc, pszDst);
     if (pnEvents)
-        *pnEvents = nEvents;
-    return nCode;
+        *pnEvents = r.events.size();
+    return r.nRetCode;
 }
 
 void PlantOldTarget(const fs::path &p)
@@ -108,10 +97,10 @@ TEST(BadPaths, EachEndsWithItsCode)
         SCOPED_TRACE(c.pszName);
         if (c.bOldTarget)
             PlantOldTarget(dst);
-        int nEvents = -1;
+        size_t nEvents = 1;
         int32_t nCode = RunPaths(c.pSrc ? c.pSrc->c_str() : nullptr, c.pDst ? c.pDst->c_str() : nullptr, &nEvents);
         EXPECT_EQ(nCode, c.nCode) << PellicorRetCodeName(nCode);
-        EXPECT_EQ(nEvents, 0);
+        EXPECT_EQ(nEvents, 0u);
         if (c.bOldTarget)
             ExpectOldTarget(dst);
         EXPECT_EQ(ReadBytes(src), srcBytes);
@@ -153,9 +142,9 @@ TEST(BadPaths, DiscImageMembersEitherSide)
     PlantOldTarget(dst);
     EXPECT_EQ(RunPaths(member.c_str(), ToLibraryPath(dst).c_str()), REPAIR_E_NO_CELL);
     ExpectOldTarget(dst);
-    int nEvents = 0;
+    size_t nEvents = 0;
     EXPECT_EQ(RunPaths(ToLibraryPath(ntsc).c_str(), member.c_str(), &nEvents), REPAIR_OK);
-    EXPECT_GT(nEvents, 1) << "the copy runs through, writing nothing";
+    EXPECT_GT(nEvents, 1u) << "the copy runs through, writing nothing";
     std::error_code ec;
     EXPECT_FALSE(fs::exists(dir / "disc.ISO", ec));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
@@ -198,29 +187,31 @@ TEST(BadSources, EachEndsWithItsCode)
 {
     PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
     const Bytes stream = ReadBytes(ntsc);
-    const unsigned nSeed = std::random_device()();
-    std::mt19937 rng(nSeed);
-    Bytes random(1 << 20);
-    for (uint8_t &b : random)
-        b = uint8_t(rng());
-
     struct Case {
-        const char *pszName;
+        std::string name;
         Bytes src;
         int32_t nCode;
         size_t nTargetBytes; // of an OK run: the target is the source's start
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"empty", Bytes(), REPAIR_E_NO_CELL, 0},
         {"4095 bytes of a cell", Bytes(stream.begin(), stream.begin() + 4095), REPAIR_E_NO_CELL, 0},
         {"one cell of 4096 bytes", Bytes(stream.begin(), stream.begin() + 4096), REPAIR_OK, 4096},
         {"all zeros", Bytes(1 << 20, 0x00), REPAIR_E_NO_CELL, 0},
         {"all 0xFF", Bytes(1 << 20, 0xFF), REPAIR_E_NO_CELL, 0},
-        {"random bytes", random, REPAIR_E_NO_CELL, 0},
         {"start codes everywhere, chains breaking late", Adversarial(), REPAIR_E_NO_CELL, 0},
         {"two packs of 339 empty packets", Concat({TiledPack(false), TiledPack(false)}), REPAIR_OK, 4096},
     };
+    // A megabyte of random bytes holds no cell, whatever the draw.
+    std::mt19937_64 rng(TestSeed());
+    for (int i = 0, n = ScaledCount(4, 1, 1); i < n; ++i) {
+        Bytes random(1 << 20);
+        for (uint8_t &b : random)
+            b = uint8_t(rng());
+        cases.push_back({"random bytes, draw " + std::to_string(i), random, REPAIR_E_NO_CELL, 0});
+    }
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.pszName) + " (seed " + std::to_string(nSeed) + ")");
+        SCOPED_TRACE(c.name);
         TempDir dir;
         WriteBytes(dir / "source.vob", c.src);
         if (c.nCode != REPAIR_OK)
@@ -253,13 +244,9 @@ TEST(BadSources, CellAndDamageBeyondFourGiB)
     }
     ASSERT_EQ(int64_t(fs::file_size(src)), llCell + int64_t(damaged.size()));
 
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dir / "out.vob").c_str());
+    PELLICOR_HANDLE h = NewQuietJob(src, dir / "out.vob");
     ASSERT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
-    StartRepair(h);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    EXPECT_EQ(GetRetCode(h), REPAIR_OK) << PellicorRetCodeName(GetRetCode(h));
+    EXPECT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_OK));
     EXPECT_EQ(PellicorExt_GetStats(h).llFirstCellPos, llCell);
     EXPECT_EQ(PellicorExt_GetStats(h).llBytesSkipped, 777);
     EXPECT_EQ(PellicorExt_GetStats(h).llCopyEnd, llCell + int64_t(clean.size()) + 777);

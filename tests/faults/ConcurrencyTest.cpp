@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "RepairReference.h"
-#include "api/PellicorExt.h"
+#include "TestSeed.h"
 
 using namespace pellicor;
 using namespace pellicor::test;
@@ -68,10 +68,8 @@ TEST(Concurrency, SixtyFourJobsAtOnce)
         const size_t nPacks = 100 + 7 * size_t(i);
         const Bytes &s = streams[i % 2];
         WriteBytes(dir / ("src" + std::to_string(i)), Bytes(s.begin(), s.begin() + long(nPacks * PACK_SIZE)));
-        PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / ("src" + std::to_string(i))).c_str(),
-                                          ToLibraryPath(dir / ("dst" + std::to_string(i))).c_str());
+        PELLICOR_HANDLE h = NewQuietJob(dir / ("src" + std::to_string(i)), dir / ("dst" + std::to_string(i)));
         ASSERT_NE(h, nullptr);
-        PellicorExt_SetDiagnostics(h, nullptr);
         SetCallback(h, &WaitAtGate, &seats[size_t(i)]);
         jobs.push_back(h);
         packs.push_back(nPacks);
@@ -80,9 +78,7 @@ TEST(Concurrency, SixtyFourJobsAtOnce)
         StartRepair(h);
     for (int i = 0; i < kJobs; ++i) {
         SCOPED_TRACE("job " + std::to_string(i));
-        WaitUntilRunEnds(jobs[size_t(i)]);
-        StopRepair(jobs[size_t(i)]);
-        EXPECT_EQ(GetRetCode(jobs[size_t(i)]), REPAIR_OK);
+        EXPECT_EQ(FinishRun(jobs[size_t(i)]), REPAIR_OK);
         Pellicor_Uninit(jobs[size_t(i)]);
         const Bytes &f = fulls[i % 2];
         EXPECT_EQ(ReadBytes(dir / ("dst" + std::to_string(i))),
@@ -120,9 +116,8 @@ TEST(Concurrency, StartStopStormWhileOthersPollAndReplaceTheCallback)
     const Bytes stream = ReadBytes(ntsc);
     WriteBytes(src, Bytes(stream.begin(), stream.begin() + 150 * PACK_SIZE));
     const Bytes full = FullRepair(src);
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
+    PELLICOR_HANDLE h = NewQuietJob(src, dst);
     ASSERT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
 
     std::atomic<int64_t> nMixed{0}, nEvents{0}, nBadCodes{0}, nPolls{0};
     Pair a{1, &nMixed, &nEvents}, b{2, &nMixed, &nEvents};
@@ -152,9 +147,7 @@ TEST(Concurrency, StartStopStormWhileOthersPollAndReplaceTheCallback)
         }
     });
 
-    const unsigned nSeed = std::random_device()();
-    std::mt19937 rng(nSeed);
-    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    std::mt19937_64 rng(TestSeed());
     const int nCycles = ScaledCount(10000, 1000, 300);
     int nAborted = 0;
     for (int i = 0; i < nCycles; ++i) {
@@ -172,10 +165,7 @@ TEST(Concurrency, StartStopStormWhileOthersPollAndReplaceTheCallback)
     swapper.join();
 
     // The job is still whole: an undisturbed run repairs as ever.
-    StartRepair(h);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    EXPECT_EQ(GetRetCode(h), REPAIR_OK);
+    EXPECT_EQ(RunToEnd(h), REPAIR_OK);
     Pellicor_Uninit(h);
     EXPECT_EQ(ReadBytes(dst), full);
     EXPECT_EQ(nMixed.load(), 0);
@@ -191,9 +181,8 @@ TEST(Concurrency, UninitRightAfterStart)
     const fs::path dst = dir / "dst.vob";
     const Bytes full = FullRepair(ntsc);
     for (int i = 0; i < ScaledCount(300, 60, 30); ++i) {
-        PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(ntsc).c_str(), ToLibraryPath(dst).c_str());
+        PELLICOR_HANDLE h = NewQuietJob(ntsc, dst);
         ASSERT_NE(h, nullptr);
-        PellicorExt_SetDiagnostics(h, nullptr);
         StartRepair(h);
         Pellicor_Uninit(h);
         // Destroying the job closed its target: whatever it holds is whole.

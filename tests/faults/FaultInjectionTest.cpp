@@ -9,6 +9,7 @@
 
 #include "FaultyFile.h"
 #include "RepairReference.h"
+#include "SourceBytes.h"
 
 using namespace pellicor;
 using namespace pellicor::test;
@@ -66,16 +67,11 @@ protected:
         std::chrono::time_point_cast<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(48));
 };
 
-Bytes Junk(size_t n)
-{
-    return Bytes(n, 0x00);
-}
-
 TEST_F(FaultInjection, ReadFailureInTheSearchLeavesTheTargetAlone)
 {
     struct Case {
         const char *pszName;
-        size_t nJunk; // zeros before the stream
+        size_t nZeros; // before the stream
         Range bad;
     } cases[] = {
         {"first byte unreadable", 0, {0, 2048}},
@@ -84,14 +80,14 @@ TEST_F(FaultInjection, ReadFailureInTheSearchLeavesTheTargetAlone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
-        MakeFiles(Concat({Junk(c.nJunk), ReadBytes(m_stream)}));
+        MakeFiles(Concat({Zeros(c.nZeros), ReadBytes(m_stream)}));
         CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
         FaultPlan plan;
         plan.vBadReads.push_back(c.bad);
         job.SetSourcePlan(plan);
-        JobOutcome out = RunToEnd(job);
+        const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_E_READ_SOURCE) << PellicorRetCodeName(out.nRetCode);
-        EXPECT_EQ(out.nDoneEvents + out.nProgressEvents, 0);
+        EXPECT_EQ(out.events.size(), 0u);
         EXPECT_EQ(job.GetTargetObjectsMade(), 0);
         ExpectTargetUntouched();
     }
@@ -101,7 +97,7 @@ TEST_F(FaultInjection, StopInTheSearchLeavesTheTargetAlone)
 {
     // A megabyte of damage read slowly: the search takes five loads of
     // 20 ms each, and the stop comes in the middle of them.
-    MakeFiles(Concat({Junk(1 << 20), ReadBytes(m_stream)}));
+    MakeFiles(Concat({Zeros(1 << 20), ReadBytes(m_stream)}));
     CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
     FaultPlan plan;
     plan.nReadDelayUs = 20000;
@@ -121,7 +117,7 @@ TEST_F(FaultInjection, StopInTheSearchLeavesTheTargetAlone)
 TEST_F(FaultInjection, ReadFailureInTheCopyKeepsThePacksBeforeIt)
 {
     struct Case {
-        size_t nJunk;
+        size_t nZeros; // before the stream
         int64_t llBad; // first unreadable byte
     } cases[] = {
         {0, 50 * 2048 + 5},                         // inside the load the search read
@@ -131,16 +127,16 @@ TEST_F(FaultInjection, ReadFailureInTheCopyKeepsThePacksBeforeIt)
         {1000, 300 * 2048},                         // packs off the sector grid
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE("junk " + std::to_string(c.nJunk) + ", bad byte " + std::to_string(c.llBad));
-        MakeFiles(Concat({Junk(c.nJunk), ReadBytes(m_stream)}), true);
+        SCOPED_TRACE("zeros " + std::to_string(c.nZeros) + ", bad byte " + std::to_string(c.llBad));
+        MakeFiles(Concat({Zeros(c.nZeros), ReadBytes(m_stream)}), true);
         CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
         FaultPlan plan;
         plan.vBadReads.push_back(Range{c.llBad, c.llBad + 4096});
         job.SetSourcePlan(plan);
-        JobOutcome out = RunToEnd(job);
+        const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_E_READ_SOURCE) << PellicorRetCodeName(out.nRetCode);
-        EXPECT_EQ(out.nDoneEvents, 1);
-        const size_t nPacks = size_t(c.llBad - int64_t(c.nJunk)) / PACK_SIZE;
+        EXPECT_EQ(out.Count(REPAIR_EVENT_DONE), 1u);
+        const size_t nPacks = size_t(c.llBad - int64_t(c.nZeros)) / PACK_SIZE;
         Bytes target = ReadBytes(Target());
         EXPECT_EQ(target.size(), nPacks * PACK_SIZE);
         EXPECT_TRUE(IsPrefixOf(target, m_full));
@@ -157,9 +153,9 @@ TEST_F(FaultInjection, ShortWriteEndsTheCopyAtThatPack)
         FaultPlan plan;
         plan.llWriteLimit = llLimit;
         job.SetTargetPlan(plan);
-        JobOutcome out = RunToEnd(job);
+        const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_E_WRITE_TARGET) << PellicorRetCodeName(out.nRetCode);
-        EXPECT_EQ(out.nDoneEvents, 1);
+        EXPECT_EQ(out.Count(REPAIR_EVENT_DONE), 1u);
         EXPECT_NE(out.diagnostics.find("write     ----------------    leave\n"), std::string::npos);
         EXPECT_EQ(job.GetStats().llPacksWritten, llLimit / PACK_SIZE);
         Bytes target = ReadBytes(Target());
@@ -175,9 +171,9 @@ TEST_F(FaultInjection, FailingCloseOfTheTargetIsAWriteFailure)
     FaultPlan plan;
     plan.bFailClose = true;
     job.SetTargetPlan(plan);
-    JobOutcome out = RunToEnd(job);
+    const RunResult out = RunJobToEnd(job);
     EXPECT_EQ(out.nRetCode, REPAIR_E_WRITE_TARGET) << PellicorRetCodeName(out.nRetCode);
-    EXPECT_EQ(out.nDoneEvents, 1);
+    EXPECT_EQ(out.Count(REPAIR_EVENT_DONE), 1u);
 }
 
 TEST_F(FaultInjection, FailingCloseOfTheSourceLosesNothing)
@@ -187,7 +183,7 @@ TEST_F(FaultInjection, FailingCloseOfTheSourceLosesNothing)
     FaultPlan plan;
     plan.bFailClose = true;
     job.SetSourcePlan(plan);
-    JobOutcome out = RunToEnd(job);
+    const RunResult out = RunJobToEnd(job);
     EXPECT_EQ(out.nRetCode, REPAIR_OK) << PellicorRetCodeName(out.nRetCode);
     EXPECT_EQ(ReadBytes(Target()), m_full);
 }
@@ -239,7 +235,7 @@ TEST_F(FaultInjection, RescueReadingPassesOverUnreadableSectors)
         plan.vBadReads = c.bad;
         job.SetSourcePlan(plan);
         job.SetRescueMode(true);
-        JobOutcome out = RunToEnd(job);
+        const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_OK) << PellicorRetCodeName(out.nRetCode);
         EXPECT_EQ(ReadBytes(Target()), expected);
         const std::vector<SectorRange> &got = job.GetUnreadable();
@@ -258,7 +254,7 @@ TEST_F(FaultInjection, WithoutRescueTheSameSectorsFailTheRun)
     FaultPlan plan;
     plan.vBadReads.push_back(Range{300 * 2048, 301 * 2048});
     job.SetSourcePlan(plan);
-    JobOutcome out = RunToEnd(job);
+    const RunResult out = RunJobToEnd(job);
     EXPECT_EQ(out.nRetCode, REPAIR_E_READ_SOURCE);
     EXPECT_TRUE(job.GetUnreadable().empty());
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "RepairReference.h"
+#include "TestSeed.h"
 #include "api/PellicorExt.h"
 
 using namespace pellicor;
@@ -29,27 +30,22 @@ TEST(RandomStops, TargetIsAlwaysAPrefixOfTheFullRepair)
     const Bytes full = FullRepair(src);
     const fs::path dst = dir / "target.vob";
 
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
+    PELLICOR_HANDLE h = NewQuietJob(src, dst);
     ASSERT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
 
     // Delays spread over one undisturbed run, the fastest of a few.
     int64_t llRunUs = INT64_MAX;
     for (int i = 0; i < 5; ++i) {
         fs::remove(dst);
         const auto t0 = std::chrono::steady_clock::now();
-        StartRepair(h);
-        WaitUntilRunEnds(h);
-        StopRepair(h);
+        const int32_t nCode = RunToEnd(h);
         llRunUs = std::min<int64_t>(
             llRunUs,
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
-        ASSERT_EQ(GetRetCode(h), REPAIR_OK);
+        ASSERT_EQ(nCode, REPAIR_OK);
     }
 
-    const unsigned nSeed = std::random_device()();
-    std::mt19937 rng(nSeed);
-    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    std::mt19937_64 rng(TestSeed());
     std::uniform_int_distribution<int64_t> delay(0, llRunUs);
     const int nRuns = ScaledCount(2000, 200, 100);
     int nBeforeCopy = 0, nInCopy = 0, nComplete = 0;
@@ -84,9 +80,9 @@ TEST(RandomStops, TargetIsAlwaysAPrefixOfTheFullRepair)
     Pellicor_Uninit(h);
     EXPECT_EQ(llLostBytes, 0);
     EXPECT_EQ(ReadBytes(src), srcBytes);
-    std::printf("seed %u: %d runs stopped at random over %lld us: %d before the copy, %d during it, %d "
+    std::printf("%d runs stopped at random over %lld us: %d before the copy, %d during it, %d "
                 "complete; %lld bytes lost\n",
-                nSeed, nRuns, static_cast<long long>(llRunUs), nBeforeCopy, nInCopy, nComplete,
+                nRuns, static_cast<long long>(llRunUs), nBeforeCopy, nInCopy, nComplete,
                 static_cast<long long>(llLostBytes));
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "RepairReference.h"
+#include "TestSeed.h"
 #include "api/PellicorExt.h"
 
 #ifndef _WIN32
@@ -65,10 +66,9 @@ TEST(RealFaults, TargetInAFolderWithoutWritePermission)
 // Starts a job and waits until its worker has the source open.
 PELLICOR_HANDLE StartAndWaitForOpen(const fs::path &src, const fs::path &dst)
 {
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
+    PELLICOR_HANDLE h = NewQuietJob(src, dst);
     if (!h)
         return h;
-    PellicorExt_SetDiagnostics(h, nullptr);
     StartRepair(h);
     while (PellicorExt_GetStats(h).llSourceSize == 0 && !PellicorExt_HasRunEnded(h))
         std::this_thread::yield();
@@ -82,9 +82,7 @@ TEST(RealFaults, SourceCutShortWhileRead)
     const fs::path master = ConcatStream(ntsc, 8, dir / "master.vob");
     const Bytes full = FullRepair(master);
     const int64_t llSize = int64_t(fs::file_size(master));
-    const unsigned nSeed = std::random_device()();
-    std::mt19937 rng(nSeed);
-    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    std::mt19937_64 rng(TestSeed());
     int nCutWhileLive = 0;
     for (int i = 0; i < ScaledCount(20, 8, 4); ++i) {
         const fs::path src = dir / "src.vob", dst = dir / "dst.vob";
@@ -97,9 +95,7 @@ TEST(RealFaults, SourceCutShortWhileRead)
         std::this_thread::sleep_for(std::chrono::microseconds(nDelayUs));
         nCutWhileLive += !PellicorExt_HasRunEnded(h) ? 1 : 0;
         fs::resize_file(src, uintmax_t(llCut));
-        WaitUntilRunEnds(h);
-        StopRepair(h);
-        const int32_t nCode = GetRetCode(h);
+        const int32_t nCode = FinishRun(h);
         const PellicorExtStats stats = PellicorExt_GetStats(h);
         Pellicor_Uninit(h);
         SCOPED_TRACE("cut to " + std::to_string(llCut) + " after " + std::to_string(nDelayUs) + " us");
@@ -130,9 +126,7 @@ TEST(RealFaults, SourceRemovedWhileReadStaysReadable)
     ASSERT_NE(h, nullptr);
     const bool bLive = !PellicorExt_HasRunEnded(h);
     fs::remove(src);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    EXPECT_EQ(GetRetCode(h), REPAIR_OK) << PellicorRetCodeName(GetRetCode(h));
+    EXPECT_EQ(CodeName(FinishRun(h)), CodeName(REPAIR_OK));
     Pellicor_Uninit(h);
     if (!bLive)
         GTEST_SKIP() << "the run ended before the source could be removed";

@@ -1,12 +1,8 @@
 #include "RepairReference.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 namespace pellicor {
 namespace test {
@@ -59,69 +55,6 @@ fs::path ConcatStream(const fs::path &stream, int copies, const fs::path &out)
         all.insert(all.end(), one.begin(), one.end());
     WriteBytes(out, all);
     return out;
-}
-
-namespace {
-struct EventCount {
-    std::atomic<int> nProgress{0};
-    std::atomic<int> nDone{0};
-};
-
-int32_t PELLICOR_CALL CountEvent(uint32_t nEvent, int64_t, uint32_t, void *pUserData)
-{
-    EventCount *p = static_cast<EventCount *>(pUserData);
-    if (nEvent == REPAIR_EVENT_DONE)
-        p->nDone.fetch_add(1);
-    else
-        p->nProgress.fetch_add(1);
-    return 0;
-}
-} // namespace
-
-JobOutcome RunToEnd(CVOBFileRepair &job)
-{
-    EventCount count;
-    ScratchStream diag;
-    job.SetDiagnosticStream(diag.Get());
-    job.SetCallback(&CountEvent, &count);
-    job.StartRun();
-    while (job.IsLive())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    job.Stop();
-    JobOutcome out;
-    out.nRetCode = job.GetRetCodeLocked();
-    out.nProgressEvents = count.nProgress.load();
-    out.nDoneEvents = count.nDone.load();
-    out.diagnostics = diag.ReadAll();
-    job.SetDiagnosticStream(nullptr);
-    return out;
-}
-
-int ScaledCount(int nNative, int nSanitized, int nWine)
-{
-#if defined(_WIN32)
-    (void)nNative;
-    (void)nSanitized;
-    return nWine;
-#elif defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    (void)nNative;
-    (void)nWine;
-    return nSanitized;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-    (void)nNative;
-    (void)nWine;
-    return nSanitized;
-#else
-    (void)nSanitized;
-    (void)nWine;
-    return nNative;
-#endif
-#else
-    (void)nSanitized;
-    (void)nWine;
-    return nNative;
-#endif
 }
 
 } // namespace test

@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "JobRun.h"
 #include "PackBuilder.h"
 #include "TestFiles.h"
-#include "repair/VOBFileRepair.h"
 
 namespace pellicor {
 namespace test {
@@ -28,21 +26,6 @@ Bytes ReadIfExists(const fs::path &path);
 
 // copies times the real stream, back to back, into one file of dir.
 fs::path ConcatStream(const fs::path &stream, int copies, const fs::path &out);
-
-// What one run of a job object showed.
-struct JobOutcome {
-    int32_t nRetCode = 0;
-    int nProgressEvents = 0;
-    int nDoneEvents = 0;
-    std::string diagnostics;
-};
-
-// Runs the job to its end on its worker (StartRun, wait, Stop), collecting
-// the events and diagnostic lines.
-JobOutcome RunToEnd(CVOBFileRepair &job);
-
-// Fewer repetitions where every step costs more: sanitizers, Wine.
-int ScaledCount(int nNative, int nSanitized, int nWine);
 
 } // namespace test
 } // namespace pellicor

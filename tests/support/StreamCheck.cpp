@@ -1,7 +1,5 @@
 #include "StreamCheck.h"
 
-#include <random>
-
 #include "repair/PackLayout.h"
 
 namespace pellicor {
@@ -9,27 +7,6 @@ namespace test {
 
 const uint8_t kScrFieldBits[5] = {0x3B, 0xFF, 0xFB, 0xFF, 0xF8};
 const uint8_t kStampFieldBits[5] = {0x0E, 0xFF, 0xFE, 0xFF, 0xFE};
-
-Bytes Junk(size_t nSize, uint64_t nSeed)
-{
-    std::mt19937_64 rng(nSeed);
-    Bytes b(nSize);
-    for (uint8_t &x : b)
-        x = uint8_t(rng());
-    // Random bytes hold 00 00 01 BA once in 4 GB; plant one every 300 or
-    // so bytes, never overlapping. Their stuffing and first head bytes are
-    // 0xFF, so even those with a valid '01' byte fail at the first head.
-    for (size_t at = size_t(rng() % 300); at + 22 <= nSize; at += 22 + size_t(rng() % 600)) {
-        b[at] = 0x00;
-        b[at + 1] = 0x00;
-        b[at + 2] = 0x01;
-        b[at + 3] = 0xBA;
-        b[at + 4] = (rng() & 1) ? 0x44 : 0x21;
-        for (size_t j = 14; j < 22; ++j)
-            b[at + j] = 0xFF;
-    }
-    return b;
-}
 
 // The ids whose packets carry no optional PES header, and the system
 // header, which re-stamping passes by.

@@ -1,5 +1,5 @@
-// Damage for test sources, and comparisons of a repaired stream with its
-// source that look past the clock bits a repair may rewrite.
+// Comparisons of a repaired stream with its source that look past the
+// clock bits a repair may rewrite.
 #ifndef PELLICOR_TESTS_STREAMCHECK_H
 #define PELLICOR_TESTS_STREAMCHECK_H
 
@@ -17,11 +17,6 @@ namespace test {
 extern const uint8_t kScrFieldBits[5];
 // The bits of a PTS or DTS value in its five bytes.
 extern const uint8_t kStampFieldBits[5];
-
-// nSize random bytes (from nSeed) in which no 2048-byte stretch is a valid
-// pack: planted pack start codes, some with a valid '01' byte, all fail
-// later, so that scans meet many false candidates.
-Bytes Junk(size_t nSize, uint64_t nSeed);
 
 // Where the PTS and DTS fields lie that re-stamping may rewrite in the
 // valid pack at pPack: byte offsets of their first bytes.

@@ -1,15 +1,11 @@
 #include "TestFiles.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
-#include "api/PellicorExt.h"
+#include "SourceBytes.h"
 
 namespace pellicor {
 namespace test {
@@ -49,6 +45,17 @@ TempDir::~TempDir()
     fs::remove_all(m_path, ec);
 }
 
+CurrentFolder::CurrentFolder(const fs::path &path) : m_previous(fs::current_path())
+{
+    fs::current_path(path);
+}
+
+CurrentFolder::~CurrentFolder()
+{
+    std::error_code ec;
+    fs::current_path(m_previous, ec);
+}
+
 std::vector<uint8_t> ReadBytes(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -63,6 +70,19 @@ void WriteBytes(const fs::path &path, const std::vector<uint8_t> &bytes)
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path.u8string());
+}
+
+std::vector<uint8_t> WriteCleanSource(const fs::path &path, int nPacks)
+{
+    const std::vector<uint8_t> bytes = CleanStream(nPacks);
+    WriteBytes(path, bytes);
+    return bytes;
+}
+
+bool Exists(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
 }
 
 fs::path StreamPath(const std::string &name)
@@ -101,56 +121,6 @@ std::string ScratchStream::ReadAll()
     while ((n = std::fread(buf, 1, sizeof buf, m_fp)) > 0)
         text.append(buf, n);
     return text;
-}
-
-void WaitUntilRunEnds(PELLICOR_HANDLE hJob)
-{
-    while (!PellicorExt_HasRunEnded(hJob))
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
-
-namespace {
-struct Collector {
-    std::mutex mutex;
-    std::vector<Event> events;
-};
-
-int32_t PELLICOR_CALL Collect(uint32_t nEvent, int64_t llValue, uint32_t nReserved, void *pUserData)
-{
-    Collector *c = static_cast<Collector *>(pUserData);
-    std::lock_guard<std::mutex> lock(c->mutex);
-    c->events.push_back(Event{nEvent, llValue, nReserved, pUserData});
-    return 0;
-}
-} // namespace
-
-RunResult RepairFile(const PathString &src, const PathString &dst, int32_t nLow, int32_t nHigh)
-{
-    RunResult result;
-    Collector collector;
-    ScratchStream diag;
-    PELLICOR_HANDLE h = Pellicor_Init(src.c_str(), dst.c_str());
-    if (!h)
-        throw std::runtime_error("Pellicor_Init failed");
-    PellicorExt_SetDiagnostics(h, diag.Get());
-    if (nLow < nHigh)
-        SetProcPercRange(h, nLow, nHigh);
-    SetCallback(h, &Collect, &collector);
-    StartRepair(h);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    result.nRetCode = GetRetCode(h);
-    result.nProgress = GetProcPercValue(h);
-    Pellicor_Uninit(h);
-
-    result.diagnostics = diag.ReadAll();
-    result.events = collector.events;
-    return result;
-}
-
-RunResult RepairFile(const fs::path &src, const fs::path &dst)
-{
-    return RepairFile(ToLibraryPath(src), ToLibraryPath(dst));
 }
 
 } // namespace test

@@ -1,4 +1,4 @@
-// Files, paths and whole-job helpers shared by the test programs.
+// Files, folders and paths shared by the test programs.
 #ifndef PELLICOR_TESTS_TESTFILES_H
 #define PELLICOR_TESTS_TESTFILES_H
 
@@ -36,8 +36,24 @@ private:
     fs::path m_path;
 };
 
+// Makes the process work in another folder for its scope.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path &path);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder &) = delete;
+    CurrentFolder &operator=(const CurrentFolder &) = delete;
+
+private:
+    fs::path m_previous;
+};
+
 std::vector<uint8_t> ReadBytes(const fs::path &path);
 void WriteBytes(const fs::path &path, const std::vector<uint8_t> &bytes);
+// Writes CleanStream(nPacks) as a source and returns its bytes.
+std::vector<uint8_t> WriteCleanSource(const fs::path &path, int nPacks);
+// Whether anything stands at path; false where it cannot be told.
+bool Exists(const fs::path &path);
 
 // A real stream made by tests/data/make-streams.sh ("ntsc.vob", "pal.vob"),
 // or an empty path when it was not made (ffmpeg missing).
@@ -46,22 +62,6 @@ fs::path StreamPath(const std::string &name);
     const ::pellicor::test::fs::path var = ::pellicor::test::StreamPath(name);                                         \
     if (var.empty())                                                                                                   \
     GTEST_SKIP() << "real stream " << name << " missing: ffmpeg is needed to make it (scripts/install-deps.sh)"
-
-// What a callback saw.
-struct Event {
-    uint32_t nEvent;
-    int64_t llValue;
-    uint32_t nReserved;
-    void *pUserData;
-};
-
-// The outcome of one whole run through the exported functions.
-struct RunResult {
-    int32_t nRetCode = 0;
-    int32_t nProgress = 0;
-    std::vector<Event> events;
-    std::string diagnostics; // every line the job printed, in order
-};
 
 // A scratch stream for a job's diagnostic lines, in a fresh temporary
 // folder (the C run-time's tmpfile writes to the drive's root on Windows,
@@ -80,14 +80,6 @@ private:
     TempDir m_dir;
     std::FILE *m_fp;
 };
-
-// Blocks until the job's worker has ended by itself (no stop is requested).
-void WaitUntilRunEnds(PELLICOR_HANDLE hJob);
-
-// Runs src -> dst to the end on a new job, with the default range unless
-// low < high is given, and collects events and diagnostic lines.
-RunResult RepairFile(const PathString &src, const PathString &dst, int32_t nLow = 0, int32_t nHigh = 0);
-RunResult RepairFile(const fs::path &src, const fs::path &dst);
 
 } // namespace test
 } // namespace pellicor

@@ -7,22 +7,10 @@
 #include <vector>
 
 #include "EventLog.h"
-#include "JobRuns.h"
-#include "api/PellicorExt.h"
+#include "JobRun.h"
+#include "TestSeed.h"
 
 using namespace pellicor::test;
-
-namespace {
-
-PELLICOR_HANDLE NewQuietJob(const fs::path &src, const fs::path &dst)
-{
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
-    if (h)
-        PellicorExt_SetDiagnostics(h, nullptr);
-    return h;
-}
-
-} // namespace
 
 // A whole run over a real stream: progress events that never go back and
 // stay inside the range, then one done event with the high end, all with
@@ -177,11 +165,7 @@ template <int N> int32_t PELLICOR_CALL CountPair(uint32_t, int64_t, uint32_t nRe
 // copies; each callback must only ever see its own user value.
 TEST(Callback, PairsStayTogetherUnderReplacementStorm)
 {
-#ifdef _WIN32
-    const int nPacks = 1000, nMaxRuns = 10;
-#else
-    const int nPacks = 4000, nMaxRuns = 40;
-#endif
+    const int nPacks = ScaledCount(4000, 4000, 1000), nMaxRuns = ScaledCount(40, 40, 10);
     TempDir dir;
     WriteCleanSource(dir / "in.vob", nPacks);
     PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");

@@ -1,12 +1,11 @@
-// Builds 2048-byte program stream packs field by field, for tests that need
-// a chosen SCR, mux rate, stuffing, system header, PES packets with or
-// without PTS and DTS, padding or private stream 2.
-#ifndef PELLICOR_TESTS_PACKBUILDER_H
-#define PELLICOR_TESTS_PACKBUILDER_H
+// Builds 2048-byte program stream packs field by field, for tests and
+// benchmarks that need a chosen SCR, mux rate, stuffing, system header, PES
+// packets with or without PTS and DTS, padding or private stream 2.
+#ifndef PELLICOR_TESTS_DATA_PACKBUILDER_H
+#define PELLICOR_TESTS_DATA_PACKBUILDER_H
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace pellicor {
@@ -28,8 +27,9 @@ public:
     // pack_stuffing_length 0 to 7, stuffing bytes of the given value.
     PackBuilder &Stuffing(int nCount, uint8_t nFill = 0xFF);
 
-    // A system header with the given rate_bound and header_length.
-    PackBuilder &SystemHeader(int32_t nRateBound, uint16_t nHeaderLength);
+    // A system header with the given rate_bound and header_length, the
+    // bytes after rate_bound set to nFill.
+    PackBuilder &SystemHeader(int32_t nRateBound, uint16_t nHeaderLength, uint8_t nFill = 0xFF);
     // A PES packet with PTS_DTS_flags '10' (pts only) or '11' (both) or
     // '00' (neither, pts < 0), the given PES_header_data_length (at least
     // what the stamps need) and nPayload payload bytes.
@@ -51,12 +51,6 @@ private:
 
     Bytes m_bytes;
 };
-
-// A clean stream: nPacks packs with SCR llScr0, llScr0 + nStep, ..., each
-// holding one video PES packet with a PTS.
-Bytes CleanStream(int nPacks, int64_t llScr0 = 0, int64_t llStep = 146, int32_t nRate = 25200);
-
-Bytes Concat(std::initializer_list<Bytes> parts);
 
 } // namespace test
 } // namespace pellicor

@@ -5,33 +5,18 @@
 #include <functional>
 
 #include "EventLog.h"
-#include "JobRuns.h"
-#include "api/PellicorExt.h"
+#include "JobRun.h"
+#include "SourceBytes.h"
 
 using namespace pellicor::test;
 
 namespace {
 
-struct RunEnd {
-    int32_t nRetCode;
-    std::vector<LoggedEvent> events;
-};
-
-RunEnd RunQuietly(const PathString &src, const PathString &dst)
+// What a target held before a run that must not touch it: not a multiple
+// of a pack, so that no run could have written it.
+Bytes PriorTarget()
 {
-    RunEnd end{0, {}};
-    PELLICOR_HANDLE h = Pellicor_Init(src.c_str(), dst.c_str());
-    if (!h) {
-        ADD_FAILURE() << "Pellicor_Init failed";
-        return end;
-    }
-    PellicorExt_SetDiagnostics(h, nullptr);
-    EventLog log;
-    SetCallback(h, &LogAs<1>, &log);
-    end.nRetCode = RunToEnd(h);
-    Pellicor_Uninit(h);
-    end.events = log.Events();
-    return end;
+    return Bytes{'o', 'l', 'd', ' ', 't', 'a', 'r', 'g', 'e', 't', '\n'};
 }
 
 // No two packs follow each other directly: valid packs apart by one byte
@@ -115,7 +100,7 @@ TEST(RunOutcome, RunsThatCannotCopyLeaveEverythingAsItWas)
         const bool bDstFile = fs::is_regular_file(dst);
         const bool bDstFolder = fs::is_directory(dst);
 
-        const RunEnd end = RunQuietly(ToLibraryPath(src), ToLibraryPath(dst));
+        const RunResult end = RepairFile(src, dst);
         EXPECT_EQ(CodeName(end.nRetCode), CodeName(c.nRetCode));
         EXPECT_TRUE(end.events.empty());
         if (bSrcFile) {
@@ -141,9 +126,8 @@ TEST(RunOutcome, StopSeenByTheSearchLeavesTheTargetAlone)
     fs::resize_file(dir / "junk.vob", uint64_t(512) << 20);
     WriteBytes(dir / "out.vob", PriorTarget());
 
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "junk.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
+    PELLICOR_HANDLE h = NewQuietJob(dir / "junk.vob", dir / "out.vob");
     ASSERT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
     EventLog log;
     SetCallback(h, &LogAs<1>, &log);
     StartRepair(h);
@@ -155,16 +139,6 @@ TEST(RunOutcome, StopSeenByTheSearchLeavesTheTargetAlone)
 }
 
 namespace {
-
-// Makes the process work in another folder for its scope.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const fs::path &path) : m_previous(fs::current_path()) { fs::current_path(path); }
-    ~CurrentFolder() { fs::current_path(m_previous); }
-
-private:
-    fs::path m_previous;
-};
 
 struct SpellingCase {
     const char *pszName;
@@ -197,7 +171,7 @@ TEST(RunOutcome, TargetThatNamesTheSourceIsRefused)
         CurrentFolder cwd(dir.Path());
         const fs::path target = c.target(dir);
 
-        const RunEnd end = RunQuietly(ToLibraryPath(dir / "in.vob"), ToLibraryPath(target));
+        const RunResult end = RepairFile(dir / "in.vob", target);
         EXPECT_EQ(CodeName(end.nRetCode), CodeName(REPAIR_E_OPEN_TARGET));
         EXPECT_TRUE(end.events.empty());
         EXPECT_EQ(ReadBytes(dir / "in.vob"), source);

@@ -7,8 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "JobRuns.h"
-#include "api/PellicorExt.h"
+#include "JobRun.h"
+#include "PackBuilder.h"
+#include "TestSeed.h"
 
 using namespace pellicor::test;
 
@@ -38,16 +39,11 @@ template <int N> int32_t PELLICOR_CALL StormCallback(uint32_t nEvent, int64_t ll
 
 TEST(ControlStorm, ConcurrentCallsOnOneJob)
 {
-#ifdef _WIN32
-    const int nRounds = 60;
-#else
-    const int nRounds = 600;
-#endif
+    const int nRounds = ScaledCount(600, 600, 60);
     TempDir dir;
     const Bytes source = WriteCleanSource(dir / "in.vob", 60);
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
+    PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
     ASSERT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
     SetCallback(h, &StormCallback<1>, &g_stormA);
 
     std::atomic<bool> bDone{false};

@@ -1,6 +1,6 @@
 // A file object that also tells whether it holds a stream.
-#ifndef PELLICOR_TESTS_SPINE_FILEPROBE_H
-#define PELLICOR_TESTS_SPINE_FILEPROBE_H
+#ifndef PELLICOR_TESTS_JOB_FILEPROBE_H
+#define PELLICOR_TESTS_JOB_FILEPROBE_H
 
 #include <string>
 

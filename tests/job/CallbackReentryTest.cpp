@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "JobRuns.h"
+#include "JobRun.h"
 #include "PellicorExt.h"
 
 using namespace pellicor::test;

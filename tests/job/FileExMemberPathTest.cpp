@@ -6,7 +6,8 @@
 
 #include "EventLog.h"
 #include "FileProbe.h"
-#include "JobRuns.h"
+#include "JobRun.h"
+#include "PackBuilder.h"
 
 using namespace pellicor::test;
 

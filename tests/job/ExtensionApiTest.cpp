@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "JobRuns.h"
-#include "PackBuilder.h"
+#include "JobRun.h"
 #include "PellicorExt.h"
+#include "SourceBytes.h"
 #include "TestFiles.h"
 
 using namespace pellicor::test;

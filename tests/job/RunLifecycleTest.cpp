@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "GatedJob.h"
-#include "JobRuns.h"
+#include "JobRun.h"
+#include "PackBuilder.h"
 
 using namespace pellicor::test;
 
@@ -38,12 +39,7 @@ TEST(RunLifecycle, StartOnARunningJobWaitsAndResetsTheCodeOnly)
     CGatedJob *pJob = NewGatedJob(dir / "in.vob", dir / "out.vob");
     PELLICOR_HANDLE h = pJob->Handle();
     CopyHold hold;
-    hold.pJob = pJob;
-    hold.nHoldAt = 20;
-    SetCallback(h, &HoldAtProgress, &hold);
-
-    StartRepair(h);
-    WaitFor([&] { return hold.bHolding.load(); });
+    StartHeldAtProgress(*pJob, hold, 20);
     const int32_t nHeldProgress = GetProcPercValue(h);
     EXPECT_EQ(nHeldProgress, hold.llHeldValue.load());
     EXPECT_GT(nHeldProgress, 0);
@@ -58,9 +54,7 @@ TEST(RunLifecycle, StartOnARunningJobWaitsAndResetsTheCodeOnly)
     EXPECT_EQ(GetProcPercValue(h), nHeldProgress);
 
     pJob->HoldPrepare(false);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    EXPECT_EQ(CodeName(GetRetCode(h)), CodeName(REPAIR_OK));
+    EXPECT_EQ(CodeName(FinishRun(h)), CodeName(REPAIR_OK));
     EXPECT_EQ(CountDone(hold.log.Events()), 2u);
     Pellicor_Uninit(h);
     EXPECT_EQ(ReadBytes(dir / "out.vob"), source);
@@ -86,9 +80,7 @@ TEST(RunLifecycle, LaterRunsStartWithOkAndTheOldProgress)
     EXPECT_EQ(GetRetCode(h), REPAIR_OK);
     EXPECT_EQ(GetProcPercValue(h), nProgress);
     pJob->HoldPrepare(false);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    EXPECT_EQ(GetRetCode(h), REPAIR_OK);
+    EXPECT_EQ(FinishRun(h), REPAIR_OK);
 
     fs::remove(dir / "in.vob");
     EXPECT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_E_OPEN_SOURCE));
@@ -100,9 +92,7 @@ TEST(RunLifecycle, LaterRunsStartWithOkAndTheOldProgress)
     EXPECT_EQ(GetRetCode(h), REPAIR_OK);
     EXPECT_EQ(GetProcPercValue(h), nProgress);
     pJob->HoldPrepare(false);
-    WaitUntilRunEnds(h);
-    StopRepair(h);
-    EXPECT_EQ(CodeName(GetRetCode(h)), CodeName(REPAIR_OK));
+    EXPECT_EQ(CodeName(FinishRun(h)), CodeName(REPAIR_OK));
     Pellicor_Uninit(h);
     EXPECT_EQ(ReadBytes(dir / "out.vob"), source);
 }
@@ -118,12 +108,7 @@ TEST(RunLifecycle, StopDuringTheCopyKeepsTheWholePacksWritten)
     CGatedJob *pJob = NewGatedJob(ntsc, dir / "out.vob");
     PELLICOR_HANDLE h = pJob->Handle();
     CopyHold hold;
-    hold.pJob = pJob;
-    hold.nHoldAt = 300;
-    SetCallback(h, &HoldAtProgress, &hold);
-
-    StartRepair(h);
-    WaitFor([&] { return hold.bHolding.load(); });
+    StartHeldAtProgress(*pJob, hold, 300);
     EXPECT_EQ(StopRepair(h), 1);
     EXPECT_EQ(CodeName(GetRetCode(h)), CodeName(REPAIR_E_ABORTED));
 

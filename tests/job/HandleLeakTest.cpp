@@ -4,9 +4,10 @@
 #include <chrono>
 #include <thread>
 
-#include "JobRuns.h"
+#include "JobRun.h"
+#include "PackBuilder.h"
 #include "ProcessCounts.h"
-#include "api/PellicorExt.h"
+#include "TestSeed.h"
 
 using namespace pellicor::test;
 
@@ -32,16 +33,11 @@ void ExpectCountsAsBefore(int nThreadsBefore, int nHandlesBefore)
 
 TEST(JobHandles, ManyRunsLeaveNothingBehind)
 {
-#ifdef _WIN32
-    const int nRuns = 500;
-#else
-    const int nRuns = 10000;
-#endif
+    const int nRuns = ScaledCount(10000, 10000, 500);
     TempDir dir;
     const Bytes source = WriteCleanSource(dir / "in.vob", 2);
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
+    PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
     ASSERT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
     // A first run lets the run-time start what it starts once per process
     // with the first thread (a sanitizer's helper thread, say).
     ASSERT_EQ(RunToEnd(h), REPAIR_OK);

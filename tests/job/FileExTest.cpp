@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "FileProbe.h"
-#include "JobRuns.h"
+#include "JobRun.h"
+#include "PackBuilder.h"
 #include "ProcessCounts.h"
 
 using namespace pellicor::test;
@@ -19,15 +20,6 @@ Bytes Counting(size_t n)
         bytes[i] = uint8_t(i * 7 + i / 251);
     return bytes;
 }
-
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const fs::path &path) : m_previous(fs::current_path()) { fs::current_path(path); }
-    ~CurrentFolder() { fs::current_path(m_previous); }
-
-private:
-    fs::path m_previous;
-};
 
 } // namespace
 

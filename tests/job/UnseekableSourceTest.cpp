@@ -7,8 +7,9 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "JobRuns.h"
+#include "JobRun.h"
 #include "PellicorExt.h"
+#include "SourceBytes.h"
 
 using namespace pellicor::test;
 

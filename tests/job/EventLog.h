@@ -1,7 +1,7 @@
 // Records the callback events of a job in the order they came, with which
 // of the test's callbacks received each.
-#ifndef PELLICOR_TESTS_SPINE_EVENTLOG_H
-#define PELLICOR_TESTS_SPINE_EVENTLOG_H
+#ifndef PELLICOR_TESTS_JOB_EVENTLOG_H
+#define PELLICOR_TESTS_JOB_EVENTLOG_H
 
 #include <cstdint>
 #include <mutex>

@@ -1,6 +1,6 @@
 // What the process holds right now, for tests that look for leaks.
-#ifndef PELLICOR_TESTS_SPINE_PROCESSCOUNTS_H
-#define PELLICOR_TESTS_SPINE_PROCESSCOUNTS_H
+#ifndef PELLICOR_TESTS_JOB_PROCESSCOUNTS_H
+#define PELLICOR_TESTS_JOB_PROCESSCOUNTS_H
 
 namespace pellicor {
 namespace test {

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "EventLog.h"
-#include "JobRuns.h"
-#include "api/PellicorExt.h"
+#include "JobRun.h"
 
 using namespace pellicor::test;
 
@@ -46,10 +45,8 @@ TEST(ProgressRange, DoneValueStoredProgressAndPoll)
     WriteCleanSource(dir / "in.vob", 2);
     for (const RangeCase &c : kRangeCases) {
         SCOPED_TRACE(c.pszName);
-        PELLICOR_HANDLE h =
-            Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
+        PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
         ASSERT_NE(h, nullptr);
-        PellicorExt_SetDiagnostics(h, nullptr);
         for (const auto &call : c.vCalls)
             EXPECT_EQ(SetProcPercRange(h, call.first, call.second), 1);
         EventLog log;
@@ -100,9 +97,8 @@ TEST(ProgressRange, ARunThatIsGoingTakesTheNewRange)
 {
     TempDir dir;
     WriteCleanSource(dir / "in.vob", 10);
-    PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(dir / "in.vob").c_str(), ToLibraryPath(dir / "out.vob").c_str());
+    PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
     ASSERT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
     RangeSwitch sw{h, 3, 0, {}};
     SetCallback(h, &SwitchRange, &sw);
     EXPECT_EQ(RunToEnd(h), REPAIR_OK);

@@ -9,15 +9,19 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
 
-#include "PackBuilder.h"
+#include "JobRun.h"
 #include "RepairModel.h"
+#include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
+#include "TestSeed.h"
 #include "repair/PackLayout.h"
 
 using namespace pellicor;
@@ -95,12 +99,6 @@ struct Damage {
     std::vector<std::string> vJumps; // the discontinuity lines the copy must print
 };
 
-uint64_t MasterSeed()
-{
-    const char *psz = std::getenv("PELLICOR_TEST_SEED");
-    return psz && *psz ? std::strtoull(psz, nullptr, 10) : std::random_device{}();
-}
-
 size_t Between(std::mt19937_64 &rng, size_t nLow, size_t nHigh)
 {
     return nLow + size_t(rng() % (nHigh - nLow + 1));
@@ -126,6 +124,7 @@ struct DamageCase {
     const char *pszName;
     Damager damage;
     Decoding decoding;
+    bool bDrawn; // the damage is drawn at random: later rounds draw it anew
 };
 
 Damage Plain(const Bytes &clean)
@@ -134,7 +133,7 @@ Damage Plain(const Bytes &clean)
 }
 
 const DamageCase kDamageCases[] = {
-    {"clean", [](const Bytes &c, const Bytes &, std::mt19937_64 &) { return Plain(c); }, Decoding::Same},
+    {"clean", [](const Bytes &c, const Bytes &, std::mt19937_64 &) { return Plain(c); }, Decoding::Same, false},
     {"garbage bursts at unaligned offsets",
      [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
          Damage d = Plain(c);
@@ -144,7 +143,7 @@ const DamageCase kDamageCases[] = {
          }
          return d;
      },
-     Decoding::ReadsThrough},
+     Decoding::ReadsThrough, true},
     {"zeroed sectors",
      [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
          Damage d = Plain(c);
@@ -153,7 +152,7 @@ const DamageCase kDamageCases[] = {
          d.stream.Overwrite(Between(rng, 0, c.size() - 2048), Bytes(2048, 0));
          return d;
      },
-     Decoding::ReadsThrough},
+     Decoding::ReadsThrough, true},
     {"inserted bytes",
      [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
          Damage d = Plain(c);
@@ -161,7 +160,7 @@ const DamageCase kDamageCases[] = {
              d.stream.Insert(Between(rng, 0, d.stream.Size()), Junk(Between(rng, 1, 5000), rng()));
          return d;
      },
-     Decoding::ReadsThrough},
+     Decoding::ReadsThrough, true},
     {"deleted bytes",
      [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
          Damage d = Plain(c);
@@ -171,21 +170,21 @@ const DamageCase kDamageCases[] = {
          }
          return d;
      },
-     Decoding::ReadsThrough},
+     Decoding::ReadsThrough, true},
     {"truncated tail",
      [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
          Damage d = Plain(c);
          d.stream.Truncate(Between(rng, c.size() * 7 / 10, c.size() - 1));
          return d;
      },
-     Decoding::NoWorse},
+     Decoding::NoWorse, true},
     {"300 KB of junk in front",
      [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
          Damage d = Plain(c);
          d.stream.Insert(0, Junk(300 * 1024, rng()));
          return d;
      },
-     Decoding::NoWorse},
+     Decoding::NoWorse, true},
     {"two streams joined: the clock jumps back",
      [](const Bytes &c, const Bytes &o, std::mt19937_64 &) {
          Damage d = Plain(Concat({c, o}));
@@ -194,7 +193,7 @@ const DamageCase kDamageCases[] = {
          d.vJumps.push_back(DiscontinuityLine(int64_t(c.size()), llPrev, llCur));
          return d;
      },
-     Decoding::NoWorse},
+     Decoding::NoWorse, false},
     {"a cut: the clock jumps ahead",
      [](const Bytes &c, const Bytes &, std::mt19937_64 &) {
          Damage d = Plain(c);
@@ -205,7 +204,7 @@ const DamageCase kDamageCases[] = {
          d.vJumps.push_back(DiscontinuityLine(int64_t(nFrom * 2048), llPrev, llCur));
          return d;
      },
-     Decoding::NoWorse},
+     Decoding::NoWorse, false},
     {"damage across the read-buffer boundary",
      [](const Bytes &c, const Bytes &, std::mt19937_64 &rng) {
          Damage d = Plain(c);
@@ -214,7 +213,7 @@ const DamageCase kDamageCases[] = {
          d.stream.Erase(3 * 204800 - Between(rng, 1, 1000), Between(rng, 1001, 3000));
          return d;
      },
-     Decoding::ReadsThrough},
+     Decoding::ReadsThrough, true},
 };
 
 #ifndef _WIN32
@@ -268,12 +267,17 @@ void CheckRepair(const std::string &stream, const std::string &other)
     const fs::path cleanPath = StreamPath(stream), otherPath = StreamPath(other);
     ASSERT_FALSE(cleanPath.empty() || otherPath.empty());
     const Bytes clean = ReadBytes(cleanPath), otherClean = ReadBytes(otherPath);
-    const uint64_t nSeed = MasterSeed();
-    SCOPED_TRACE("seed " + std::to_string(nSeed) + " (PELLICOR_TEST_SEED replays it)");
-    std::mt19937_64 rng(nSeed);
+    std::mt19937_64 rng(TestSeed());
 
-    for (const DamageCase &c : kDamageCases) {
-        SCOPED_TRACE(stream + ": " + c.pszName);
+    // The fixed damage runs once, the drawn damage once in every round.
+    std::vector<std::pair<int, const DamageCase *>> vRuns;
+    for (int nRound = 0, nRounds = ScaledCount(2, 1, 1); nRound < nRounds; ++nRound)
+        for (const DamageCase &c : kDamageCases)
+            if (nRound == 0 || c.bDrawn)
+                vRuns.emplace_back(nRound, &c);
+    for (const auto &run : vRuns) {
+        const DamageCase &c = *run.second;
+        SCOPED_TRACE(stream + ": " + c.pszName + ", round " + std::to_string(run.first));
         const Damage d = c.damage(clean, otherClean, rng);
         const Bytes &src = d.stream.Data();
         TempDir dir;

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "PackBuilder.h"
+#include "JobRun.h"
 #include "RepairModel.h"
+#include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
 
@@ -81,7 +82,7 @@ TEST(PackReader, WholeRuns)
         SCOPED_TRACE(c.name);
         TempDir dir;
         WriteBytes(dir / "in.vob", c.source);
-        RunResult r = RepairFile(ToLibraryPath(dir / "in.vob"), ToLibraryPath(dir / "out.vob"), 0, c.nHigh);
+        RunResult r = RepairFile(dir / "in.vob", dir / "out.vob", 0, c.nHigh);
         ASSERT_EQ(r.nRetCode, REPAIR_OK);
         EXPECT_EQ(ReadBytes(dir / "out.vob"), c.target);
 
@@ -118,7 +119,7 @@ TEST(PackReader, CleanStreamEventValues)
 {
     TempDir dir;
     WriteBytes(dir / "in.vob", CleanStream(250));
-    RunResult r = RepairFile(ToLibraryPath(dir / "in.vob"), ToLibraryPath(dir / "out.vob"), 0, 1000000);
+    RunResult r = RepairFile(dir / "in.vob", dir / "out.vob", 0, 1000000);
     ASSERT_EQ(r.events.size(), size_t(251));
     for (int j = 0; j < 250; ++j)
         EXPECT_EQ(r.events[size_t(j)].llValue, 4000 * j) << "pack " << j;

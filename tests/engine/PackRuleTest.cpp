@@ -10,6 +10,7 @@
 
 #include "PackBuilder.h"
 #include "StreamCheck.h"
+#include "TestSeed.h"
 #include "repair/PackLayout.h"
 
 using namespace pellicor;
@@ -164,11 +165,10 @@ TEST(PackRule, BuiltPacksAreValid)
 // with start codes, near misses and 0xBA bytes.
 TEST(FindPackStartCode, AgreesWithByteByByteSearch)
 {
-    const uint64_t nSeed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(nSeed));
-    std::mt19937_64 rng(nSeed);
+    std::mt19937_64 rng(TestSeed());
     static const uint8_t kAlphabet[] = {0x00, 0x00, 0x00, 0x01, 0xBA, 0xBA, 0x47};
-    for (int nRound = 0; nRound < 3000; ++nRound) {
+    const int nRounds = ScaledCount(30000, 3000, 3000);
+    for (int nRound = 0; nRound < nRounds; ++nRound) {
         const int32_t nSize = 3 + int32_t(rng() % 300);
         std::unique_ptr<uint8_t[]> p(new uint8_t[size_t(nSize)]);
         const bool bDense = rng() % 4 != 0;

@@ -2,14 +2,13 @@
 // or a restart lands in a run that is certainly going: at the start of
 // Prepare, or inside the callback of one chosen progress event. Driven
 // through the exported functions like any job.
-#ifndef PELLICOR_TESTS_SPINE_GATEDJOB_H
-#define PELLICOR_TESTS_SPINE_GATEDJOB_H
+#ifndef PELLICOR_TESTS_JOB_GATEDJOB_H
+#define PELLICOR_TESTS_JOB_GATEDJOB_H
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "EventLog.h"
+#include "JobRun.h"
 #include "TestFiles.h"
 #include "repair/VOBFileRepair.h"
 
@@ -39,8 +38,7 @@ public:
     void Prepare() override
     {
         m_nPrepareEntered.fetch_add(1);
-        while (m_bHoldPrepare.load() && !StopRequested())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        WaitFor([this] { return !m_bHoldPrepare.load() || StopRequested(); });
         CVOBFileRepair::Prepare();
     }
 
@@ -72,9 +70,19 @@ inline int32_t PELLICOR_CALL HoldAtProgress(uint32_t nEvent, int64_t llValue, ui
         return 0;
     pHold->llHeldValue.store(llValue);
     pHold->bHolding.store(true);
-    while (!pHold->pJob->StopRequested())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    WaitFor([pHold] { return pHold->pJob->StopRequested(); });
     return 0;
+}
+
+// Starts a run of the job that is held inside its progress event number
+// nHoldAt, and returns once the worker is held there.
+inline void StartHeldAtProgress(CGatedJob &job, CopyHold &hold, int nHoldAt)
+{
+    hold.pJob = &job;
+    hold.nHoldAt = nHoldAt;
+    SetCallback(job.Handle(), &HoldAtProgress, &hold);
+    StartRepair(job.Handle());
+    WaitFor([&hold] { return hold.bHolding.load(); });
 }
 
 } // namespace test

@@ -54,9 +54,9 @@ PackBuilder &PackBuilder::Stuffing(int nCount, uint8_t nFill)
     return *this;
 }
 
-PackBuilder &PackBuilder::SystemHeader(int32_t nRateBound, uint16_t nHeaderLength)
+PackBuilder &PackBuilder::SystemHeader(int32_t nRateBound, uint16_t nHeaderLength, uint8_t nFill)
 {
-    uint8_t *p = AppendPacket(0xBB, nHeaderLength, 0xFF);
+    uint8_t *p = AppendPacket(0xBB, nHeaderLength, nFill);
     if (nHeaderLength >= 3) {
         p[6] = uint8_t(0x80 | (nRateBound >> 15 & 0x7F));
         p[7] = uint8_t(nRateBound >> 7);
@@ -124,26 +124,6 @@ Bytes PackBuilder::BuildRaw(uint8_t nFill) const
     Bytes b = m_bytes;
     b.resize(2048, nFill);
     return b;
-}
-
-Bytes CleanStream(int nPacks, int64_t llScr0, int64_t llStep, int32_t nRate)
-{
-    Bytes out;
-    out.reserve(size_t(nPacks) * 2048);
-    for (int i = 0; i < nPacks; ++i) {
-        int64_t llScr = llScr0 + llStep * i;
-        Bytes pack = PackBuilder().Scr(llScr).MuxRate(nRate).Pes(0xE0, llScr + 45000, -1, 5, 1000).Build();
-        out.insert(out.end(), pack.begin(), pack.end());
-    }
-    return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes &b : parts)
-        out.insert(out.end(), b.begin(), b.end());
-    return out;
 }
 
 } // namespace test

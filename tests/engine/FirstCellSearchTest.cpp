@@ -5,8 +5,9 @@
 
 #include <functional>
 
-#include "PackBuilder.h"
+#include "JobRun.h"
 #include "RepairModel.h"
+#include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
 
@@ -99,7 +100,7 @@ TEST(FirstCellSearch, WholeRuns)
         WriteBytes(dir / "in.vob", src);
         // The target exists beforehand: a run without a cell leaves it alone.
         WriteBytes(dir / "out.vob", Bytes{1, 2, 3});
-        RunResult r = RepairFile(ToLibraryPath(dir / "in.vob"), ToLibraryPath(dir / "out.vob"), c.nLow, c.nHigh);
+        RunResult r = RepairFile(dir / "in.vob", dir / "out.vob", c.nLow, c.nHigh);
 
         const SearchTrace model = ModelSearch(src, c.nLow, c.nHigh);
         ASSERT_EQ(model.llCell, c.llCell);
@@ -148,7 +149,7 @@ TEST(FirstCellSearch, LineOffsetsAcrossLoads)
 
     TempDir dir;
     WriteBytes(dir / "in.vob", src);
-    RunResult r = RepairFile(ToLibraryPath(dir / "in.vob"), ToLibraryPath(dir / "out.vob"), 0, 1000000);
+    RunResult r = RepairFile(dir / "in.vob", dir / "out.vob", 0, 1000000);
     EXPECT_EQ(r.nRetCode, REPAIR_E_NO_CELL);
     EXPECT_EQ(r.diagnostics, ExpectedDiagnostics(ModelSearch(src, 0, 1000000)));
     EXPECT_FALSE(pellicor::test::fs::exists(dir / "out.vob"));

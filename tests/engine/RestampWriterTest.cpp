@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "JobRun.h"
 #include "PackBuilder.h"
 #include "RepairModel.h"
+#include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
 #include "repair/PackLayout.h"

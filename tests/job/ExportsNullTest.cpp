@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "EventLog.h"
-#include "JobRuns.h"
+#include "JobRun.h"
+#include "PackBuilder.h"
 #include "api/PellicorExt.h"
 
 using namespace pellicor::test;
