@@ -282,19 +282,25 @@ class StatusTest(Dir):
                               "write elsewhere (-o DIR)\n")
         self.assertEqual(self.listing(), ["in.vob"])
 
-        status, out, err = run(["repair", "--keep-partial", src, "out.vob"], cwd=self.dir,
-                               preexec_fn=file_size_limit(limit))
-        kept = os.path.getsize(self.path("out.vob"))
-        self.assertEqual((status, out), (5, ""))
-        self.assertEqual(err, f"pellicor: writing out.vob failed: the disk may be full, or the file too large for "
-                              f"its file system; the {kept // PACK} whole packs written so far were kept in "
-                              f"out.vob; free some space or write elsewhere (-o DIR)\n")
-        self.assertEqual(kept % PACK, 0)
-        self.assertGreater(kept, 0)
-        self.assertLessEqual(kept, limit)
-        self.assertEqual(self.listing(), ["in.vob", "out.vob"])
-        self.assertEqual(run(["repair", "--force", src, "full.vob"], cwd=self.dir)[0], 0)
-        self.assertEqual(read(self.path("out.vob")), read(self.path("full.vob"))[:kept])
+        self.assertEqual(run(["repair", src, "full.vob"], cwd=self.dir)[0], 0)
+        full = read(self.path("full.vob"))
+        os.remove(self.path("full.vob"))
+        # At a whole number of packs and inside one: a torn pack is never kept.
+        for limit in [1 << 20, (1 << 20) + 1000]:
+            with self.subTest(limit=limit):
+                status, out, err = run(["repair", "--keep-partial", src, "out.vob"], cwd=self.dir,
+                                       preexec_fn=file_size_limit(limit))
+                kept = os.path.getsize(self.path("out.vob"))
+                self.assertEqual((status, out), (5, ""))
+                self.assertEqual(err, f"pellicor: writing out.vob failed: the disk may be full, or the file too "
+                                      f"large for its file system; the {kept // PACK} whole packs written so far "
+                                      f"were kept in out.vob; free some space or write elsewhere (-o DIR)\n")
+                self.assertEqual(kept % PACK, 0)
+                self.assertGreater(kept, 0)
+                self.assertLessEqual(kept, limit)
+                self.assertEqual(self.listing(), ["in.vob", "out.vob"])
+                self.assertEqual(read(self.path("out.vob")), full[:kept])
+                os.remove(self.path("out.vob"))
 
 
 class SafetyTest(Dir):
