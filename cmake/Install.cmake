@@ -3,7 +3,8 @@
 # Windows: the release package for hosts of Pellicor.dll:
 #   bin/Pellicor.dll, lib/libPellicor.dll.a (MinGW import library),
 #   lib/Pellicor.def (for `lib /def` of other tool chains),
-#   include/pellicor.h, example/host.c, README.txt
+#   include/pellicor.h, example/host.c, README.txt, LICENSE.txt,
+#   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL)
 # Elsewhere: lib/libpellicor.so*, include/pellicor.h, the CMake package
 #   Pellicor (imported target Pellicor::pellicor) and lib/pkgconfig/pellicor.pc.
 include(GNUInstallDirs)
@@ -32,7 +33,9 @@ if(WIN32)
   install(FILES $<TARGET_FILE:pellicor> DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${_pellicor_implib} ${_pellicor_def} DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/example/host.c DESTINATION example)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/README.txt DESTINATION .)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/README.txt ${CMAKE_CURRENT_LIST_DIR}/../packaging/THIRD-PARTY.txt
+    DESTINATION .)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../LICENSE DESTINATION . RENAME LICENSE.txt)
 
   # `cpack` in the build folder makes the same tree as a ZIP.
   if(CMAKE_SOURCE_DIR STREQUAL PROJECT_SOURCE_DIR)
