@@ -1,0 +1,11 @@
+# What ships with the native build besides the library and its
+# development files (cmake/Install.cmake): the command's manual pages.
+# The Windows build makes its ZIP in Install.cmake instead.
+if(WIN32)
+  return()
+endif()
+include(GNUInstallDirs)
+
+if(TARGET pellicor_cli)
+  add_subdirectory(packaging/man)
+endif()
