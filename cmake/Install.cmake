@@ -3,13 +3,16 @@
 # Windows: the release package for hosts of Pellicor.dll:
 #   bin/Pellicor.dll, lib/libPellicor.dll.a (MinGW import library),
 #   lib/Pellicor.def (for `lib /def` of other tool chains),
-#   include/pellicor.h, example/host.c, README.txt
-# Elsewhere: lib/libpellicor.so*, include/pellicor.h, the CMake package
-#   Pellicor (imported target Pellicor::pellicor) and lib/pkgconfig/pellicor.pc.
+#   include/pellicor.h, example/host.c, README.txt, LICENSE.txt,
+#   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL)
+# Elsewhere (LIBDIR: lib, or lib/<multiarch> on Debian, see Packaging.cmake):
+#   LIBDIR/libpellicor.so*, include/pellicor.h, the CMake package
+#   Pellicor (imported target Pellicor::pellicor), LIBDIR/pkgconfig/pellicor.pc;
+#   the command and its pages and completion with it.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/../include/pellicor.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../include/pellicor.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
 if(WIN32)
   # The linker's own import library would make hosts import the decorated
@@ -32,7 +35,9 @@ if(WIN32)
   install(FILES $<TARGET_FILE:pellicor> DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${_pellicor_implib} ${_pellicor_def} DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/example/host.c DESTINATION example)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/README.txt DESTINATION .)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/README.txt ${CMAKE_CURRENT_LIST_DIR}/../packaging/THIRD-PARTY.txt
+    DESTINATION .)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../LICENSE DESTINATION . RENAME LICENSE.txt)
 
   # `cpack` in the build folder makes the same tree as a ZIP.
   if(CMAKE_SOURCE_DIR STREQUAL PROJECT_SOURCE_DIR)
@@ -44,12 +49,14 @@ if(WIN32)
     include(CPack)
   endif()
 else()
+  # Components: the library (lib), what hosts build with (dev); see
+  # cmake/Packaging.cmake.
   install(TARGETS pellicor EXPORT PellicorTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib NAMELINK_COMPONENT dev
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lib)
   set(_pellicor_cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/Pellicor)
-  install(EXPORT PellicorTargets NAMESPACE Pellicor:: DESTINATION ${_pellicor_cmakedir})
+  install(EXPORT PellicorTargets NAMESPACE Pellicor:: DESTINATION ${_pellicor_cmakedir} COMPONENT dev)
 
   # The library's thread dependency is private to the shared object, so the
   # package needs no find_dependency.
@@ -58,7 +65,7 @@ else()
   write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/PellicorConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES ${CMAKE_BINARY_DIR}/package/PellicorConfig.cmake ${CMAKE_BINARY_DIR}/package/PellicorConfigVersion.cmake
-    DESTINATION ${_pellicor_cmakedir})
+    DESTINATION ${_pellicor_cmakedir} COMPONENT dev)
 
   # The .pc file finds the prefix from its own place, so that the package
   # can be installed anywhere with `cmake --install --prefix`.
@@ -74,5 +81,5 @@ Version: @PROJECT_VERSION@
 Libs: -L\${libdir} -lpellicor
 Cflags: -I\${includedir}
 ")
-  install(FILES ${CMAKE_BINARY_DIR}/package/pellicor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${CMAKE_BINARY_DIR}/package/pellicor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endif()

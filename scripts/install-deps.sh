@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   wine wine32:i386
   hyperfine time python3 python3-pytest pkg-config
+  dpkg-dev file lintian help2man man-db bash-completion
 )
 
 missing=()

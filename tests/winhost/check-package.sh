@@ -10,7 +10,9 @@ rm -rf "$work"
 mkdir -p "$work/run"
 
 cmake --install "$build" --prefix "$pkg" >"$work/install.log"
-expected="README.txt
+expected="LICENSE.txt
+README.txt
+THIRD-PARTY.txt
 bin/Pellicor.dll
 example/host.c
 include/pellicor.h

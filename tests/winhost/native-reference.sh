@@ -22,7 +22,10 @@ cmake --install "$built" --prefix "$prefix" >"$work/install.log"
 
 # The library's part of the package; other parts of the project (the
 # command) may install beside it.
-expected="include/pellicor.h
+# The library folder is the build's: lib, or Debian's multiarch folder.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$built/CMakeCache.txt")
+expected=$(sed "s|^lib/|$libdir/|" <<'EOF'
+include/pellicor.h
 lib/cmake/Pellicor/PellicorConfig.cmake
 lib/cmake/Pellicor/PellicorConfigVersion.cmake
 lib/cmake/Pellicor/PellicorTargets-CONFIG.cmake
@@ -30,7 +33,9 @@ lib/cmake/Pellicor/PellicorTargets.cmake
 lib/libpellicor.so
 lib/libpellicor.so.1
 lib/libpellicor.so.1.0.0
-lib/pkgconfig/pellicor.pc"
+lib/pkgconfig/pellicor.pc
+EOF
+)
 actual=$(cd "$prefix" && find . \( -type f -o -type l \) | sed -e "s|^\./||" -e "s|PellicorTargets-[a-z]*\.cmake|PellicorTargets-CONFIG.cmake|" | LC_ALL=C sort)
 missing=$(LC_ALL=C comm -23 <(echo "$expected") <(echo "$actual"))
 if [ -n "$missing" ]; then
@@ -38,20 +43,20 @@ if [ -n "$missing" ]; then
   echo "$missing" >&2
   exit 1
 fi
-[ -L "$prefix/lib/libpellicor.so" ] && [ -L "$prefix/lib/libpellicor.so.1" ] || {
+[ -L "$prefix/$libdir/libpellicor.so" ] && [ -L "$prefix/$libdir/libpellicor.so.1" ] || {
   echo "libpellicor.so and libpellicor.so.1 must be links to the versioned file" >&2
   exit 1
 }
 echo "package layout: ok"
 
-PKG_CONFIG_PATH=$prefix/lib/pkgconfig cmake -S "$src/tests/winhost/native" -B "$work/consumer" -G Ninja \
+PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig cmake -S "$src/tests/winhost/native" -B "$work/consumer" -G Ninja \
   -DCMAKE_PREFIX_PATH="$prefix" >"$work/consumer-configure.log"
 cmake --build "$work/consumer" >"$work/consumer-build.log"
 echo "find_package(Pellicor) and pkg-config consumers: built"
 
 "$work/consumer/native_reference" "$streams" "$work/cases"
 # The pkg-config build links by -L/-l without a run path.
-LD_LIBRARY_PATH=$prefix/lib "$work/consumer/native_reference_pc" "$streams" "$work/cases-pc" >/dev/null
+LD_LIBRARY_PATH=$prefix/$libdir "$work/consumer/native_reference_pc" "$streams" "$work/cases-pc" >/dev/null
 for f in "$work"/cases/*.native.*; do
   cmp "$f" "$work/cases-pc/${f##*/}"
 done
