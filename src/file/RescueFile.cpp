@@ -4,7 +4,11 @@
 
 namespace pellicor {
 
-RescueFile::RescueFile(FileEx *pInner) : m_pInner(pInner), m_llSize(0), m_bError(false) {}
+RescueFile::RescueFile(FileEx *pInner)
+    : m_pInner(pInner), m_llSize(0), m_bError(false), m_pfnStop(nullptr), m_pfnReached(nullptr),
+      m_pWatchContext(nullptr)
+{
+}
 
 RescueFile::~RescueFile()
 {
@@ -101,6 +105,12 @@ uint32_t RescueFile::Read(void *pBuf, uint32_t nLen)
     uint8_t *pOut = static_cast<uint8_t *>(pBuf);
     int64_t llPos = llStart + nDone;
     while (nDone < nLen && llPos < m_llSize) {
+        if (m_pfnStop && m_pfnStop(m_pWatchContext)) {
+            m_bError = true;
+            break;
+        }
+        if (m_pfnReached)
+            m_pfnReached(m_pWatchContext, llPos);
         int64_t llSectorEnd = (llPos / RESCUE_SECTOR_SIZE + 1) * RESCUE_SECTOR_SIZE;
         if (llSectorEnd > m_llSize)
             llSectorEnd = m_llSize;

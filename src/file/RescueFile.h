@@ -41,6 +41,19 @@ public:
 
     const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }
 
+    // Each retry of a sector can take seconds on a failing drive: between
+    // two of them pfnStop is asked whether to give up (the read then comes
+    // back short, as failed), and pfnReached is told how far the retries
+    // have come. Either may be NULL.
+    typedef bool (*StopFn)(void *pContext);
+    typedef void (*ReachedFn)(void *pContext, int64_t llOffset);
+    void SetRetryWatch(StopFn pfnStop, ReachedFn pfnReached, void *pContext)
+    {
+        m_pfnStop = pfnStop;
+        m_pfnReached = pfnReached;
+        m_pWatchContext = pContext;
+    }
+
 private:
     void RecordUnreadable(int64_t llSector);
 
@@ -48,6 +61,9 @@ private:
     int64_t m_llSize;
     bool m_bError;
     std::vector<SectorRange> m_vUnreadable;
+    StopFn m_pfnStop;
+    ReachedFn m_pfnReached;
+    void *m_pWatchContext;
 };
 
 } // namespace pellicor

@@ -53,7 +53,7 @@ int64_t CVOBFileRepair::CheckFile()
 
         if (bShortRead) {
             if (llResult < 0 && m_pSrcFile->HasError())
-                SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
+                SetShortLoadError();
             return llResult;
         }
         if (llResult >= 0)

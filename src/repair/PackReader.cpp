@@ -38,7 +38,7 @@ uint8_t *CVOBFileRepair::NextPack()
         const int32_t n = m_window.Load();
         if (n < PACK_SIZE) {
             if (n >= 0 && m_pSrcFile->HasError())
-                SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
+                SetShortLoadError();
             return nullptr;
         }
     }

@@ -151,6 +151,8 @@ void CVOBFileRepair::Prepare()
         return;
     }
     m_llSrcSize.store(m_pSrcFile->GetSize());
+    if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile))
+        pRescue->SetRetryWatch(&StopRequestedOf, &RetriesReached, this);
 
     m_llFirstCellPos.store(CheckFile());
     if (m_llFirstCellPos.load() < 0) {
@@ -176,6 +178,25 @@ void CVOBFileRepair::Prepare()
         return;
     }
     m_pDstFile->SetStreamBuffer(kTargetStreamBuffer);
+}
+
+bool CVOBFileRepair::StopRequestedOf(void *pThis)
+{
+    return platform::EventPoll(static_cast<CVOBFileRepair *>(pThis)->m_hStopEvent);
+}
+
+void CVOBFileRepair::RetriesReached(void *pThis, int64_t llOffset)
+{
+    // The polled progress moves on; the events keep their own places.
+    static_cast<CVOBFileRepair *>(pThis)->UpdateProgress(llOffset);
+}
+
+void CVOBFileRepair::SetShortLoadError()
+{
+    if (platform::EventPoll(m_hStopEvent))
+        SetError(REPAIR_E_ABORTED);
+    else
+        SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
 }
 
 void CVOBFileRepair::SetRange(int32_t nLow, int32_t nHigh)

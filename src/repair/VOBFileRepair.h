@@ -93,6 +93,12 @@ protected:
     // load overwrites the buffer they lie in.
     bool FlushRun();
     static bool FlushBeforeLoad(void *pThis);
+    // What rescue reading asks and tells between the retries of sectors.
+    static bool StopRequestedOf(void *pThis);
+    static void RetriesReached(void *pThis, int64_t llOffset);
+    // After a load that came back short on an error: a stop that cut the
+    // retries short is the reason, else the read error is.
+    void SetShortLoadError();
     void Notify(uint32_t nEvent, int32_t nValue);
 
     // Owners, member by member. "Host" members are changed by host threads

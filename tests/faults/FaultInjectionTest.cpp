@@ -247,6 +247,30 @@ TEST_F(FaultInjection, RescueReadingPassesOverUnreadableSectors)
     }
 }
 
+TEST_F(FaultInjection, StopDuringRescueRetriesWaitsForOneSectorAtMost)
+{
+    MakeFiles(ReadBytes(m_stream), true);
+    CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+    job.SetDiagnosticStream(nullptr);
+    std::atomic<int64_t> llRetries{0};
+    FaultPlan plan;
+    plan.vBadReads.push_back(Range{100 * 2048, 700 * 2048});
+    plan.nReadAtDelayUs = 2000;
+    plan.pllReadAts = &llRetries;
+    job.SetSourcePlan(plan);
+    job.SetRescueMode(true);
+    job.StartRun();
+    WaitFor([&] { return llRetries.load() >= 5; });
+    // The polled progress moves while the sectors are retried.
+    const int32_t nProgress = job.GetProgress();
+    WaitFor([&] { return llRetries.load() >= 10; });
+    EXPECT_GT(job.GetProgress(), nProgress);
+    const int64_t llAtStop = llRetries.load();
+    job.Stop();
+    EXPECT_LE(llRetries.load() - llAtStop, 1) << "retries went on after the stop";
+    EXPECT_EQ(CodeName(job.GetRetCodeLocked()), CodeName(REPAIR_E_ABORTED));
+}
+
 TEST_F(FaultInjection, WithoutRescueTheSameSectorsFailTheRun)
 {
     MakeFiles(ReadBytes(m_stream), true);

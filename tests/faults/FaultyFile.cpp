@@ -49,6 +49,10 @@ uint32_t FaultyFile::Read(void *pBuf, uint32_t nLen)
 uint32_t FaultyFile::ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset)
 {
     m_bError = false;
+    if (m_plan.pllReadAts)
+        m_plan.pllReadAts->fetch_add(1);
+    if (m_plan.nReadAtDelayUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(m_plan.nReadAtDelayUs));
     const uint32_t nAllowed = AllowedBytes(llOffset, nLen);
     uint32_t nGot = nAllowed ? FileEx::ReadAt(pBuf, nAllowed, llOffset) : 0;
     if (m_bError && nGot < nAllowed)

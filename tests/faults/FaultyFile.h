@@ -27,6 +27,10 @@ struct FaultPlan {
     bool bFailClose = false;
     // Every read waits this long first, as slow media do.
     int nReadDelayUs = 0;
+    // Every read below the stream's buffer (a rescue's retry of a sector)
+    // waits this long, and is counted here when set.
+    int nReadAtDelayUs = 0;
+    std::atomic<int64_t> *pllReadAts = nullptr;
 };
 
 // Forwards to the real stream and applies the plan. A read that meets a bad
