@@ -11,8 +11,9 @@ std::vector<DamageStretch> ListDamage(const RunResult &result)
     for (const DamageRecord &d : result.vDamage)
         v.push_back(DamageStretch{d.llOffset, d.llLength, DAMAGE_BETWEEN_PACKS});
     const int64_t llEnd = result.stats.llCopyEnd;
+    const bool bReadFailed = result.nRetCode == REPAIR_E_READ_SOURCE;
     if (llEnd > 0 && result.llSize > llEnd)
-        v.push_back(DamageStretch{llEnd, result.llSize - llEnd, DAMAGE_TAIL});
+        v.push_back(DamageStretch{llEnd, result.llSize - llEnd, bReadFailed ? DAMAGE_UNREAD : DAMAGE_TAIL});
     return v;
 }
 
@@ -30,6 +31,7 @@ const char *WhereName(DamageWhere eWhere)
     switch (eWhere) {
     case DAMAGE_BEFORE_FIRST_CELL: return "before-first-cell";
     case DAMAGE_BETWEEN_PACKS: return "between-packs";
+    case DAMAGE_UNREAD: return "unread";
     default: return "tail";
     }
 }

@@ -1,6 +1,7 @@
 // Every stretch of a source that a repair leaves out, in source order:
 // the bytes before the first good cell, the damage between packs, and the
-// tail after the last whole pack.
+// tail after the last whole pack, or, when reading failed, the rest that
+// was never read (which is not damage: nobody knows what it holds).
 #ifndef PELLICOR_CLI_DAMAGE_H
 #define PELLICOR_CLI_DAMAGE_H
 
@@ -12,7 +13,7 @@
 namespace pellicor {
 namespace cli {
 
-enum DamageWhere { DAMAGE_BEFORE_FIRST_CELL, DAMAGE_BETWEEN_PACKS, DAMAGE_TAIL };
+enum DamageWhere { DAMAGE_BEFORE_FIRST_CELL, DAMAGE_BETWEEN_PACKS, DAMAGE_TAIL, DAMAGE_UNREAD };
 
 struct DamageStretch {
     int64_t llOffset;

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "PellicorExt.h"
 #include "SourceFile.h"
 #include "TargetFile.h"
-#include "PellicorExt.h"
 #include "pellicor.h"
 
 namespace pellicor {

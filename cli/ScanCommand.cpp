@@ -33,6 +33,11 @@ static void PrintText(const BatchItem &item)
     while (d < vDamage.size() || j < r.vJumps.size()) {
         if (j == r.vJumps.size() || (d < vDamage.size() && vDamage[d].llOffset <= r.vJumps[j].llOffset)) {
             const DamageStretch &s = vDamage[d++];
+            if (s.eWhere == DAMAGE_UNREAD) {
+                std::printf("  not read: reading failed at %lld; the %lld bytes from there on were not examined\n",
+                            static_cast<long long>(s.llOffset), static_cast<long long>(s.llLength));
+                continue;
+            }
             std::printf("  damage at %lld: %lld bytes%s\n", static_cast<long long>(s.llOffset),
                         static_cast<long long>(s.llLength),
                         s.eWhere == DAMAGE_BEFORE_FIRST_CELL ? " before the first cell"
@@ -51,7 +56,8 @@ static void PrintText(const BatchItem &item)
         std::printf("  no damage, no clock discontinuity\n");
     int64_t llDropped = 0;
     for (const DamageStretch &s : vDamage)
-        llDropped += s.llLength;
+        if (s.eWhere != DAMAGE_UNREAD)
+            llDropped += s.llLength;
     std::printf("  a repair keeps %lld packs (%lld bytes) and drops %lld bytes\n",
                 static_cast<long long>(r.stats.llPacksWritten), static_cast<long long>(r.stats.llPacksWritten * 2048),
                 static_cast<long long>(llDropped));
@@ -70,7 +76,8 @@ static std::string JsonEntry(const BatchItem &item)
     const std::vector<DamageStretch> vDamage = bFound ? ListDamage(r) : std::vector<DamageStretch>();
     int64_t llDropped = 0;
     for (const DamageStretch &d : vDamage)
-        llDropped += d.llLength;
+        if (d.eWhere != DAMAGE_UNREAD)
+            llDropped += d.llLength;
     // A file the engine read without finding a cell would drop every byte.
     s += ", \"packs_kept\": " + (item.bEngineRan ? JsonNumber(r.stats.llPacksWritten) : std::string("null"));
     s += ", \"bytes_dropped\": " + (!item.bEngineRan ? std::string("null") : JsonNumber(bFound ? llDropped : r.llSize));

@@ -631,6 +631,17 @@ class RescueTest(Dir):
                                             f"{kept // PACK} whole packs written so far were kept in part.vob" +
                                             advice))
 
+        # What a failed read leaves unread is not damage, and says so.
+        status, jout, err = run(["scan", "--json", src], cwd=self.dir)
+        self.assertEqual(status, 6)
+        last = json.loads(jout)["files"][0]["damage"][-1]
+        self.assertEqual((last["where"], last["offset"] + last["length"]), ("unread", len(data)))
+        self.assertLessEqual(last["offset"], 300 * PACK)
+        status, out, _ = run(["scan", src], cwd=self.dir)
+        self.assertIn(f"  not read: reading failed at {last['offset']}; the {last['length']} bytes from there on "
+                      f"were not examined\n", out)
+        self.assertNotIn("at the end, after the last whole pack", out)
+
         # Rescued, the run goes on past the bad sectors and lists them.
         status, out, err = run(["repair", "--rescue", src, "out.vob"], cwd=self.dir)
         self.assertEqual((status, err), (0, ""))
