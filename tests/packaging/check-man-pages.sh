@@ -39,7 +39,7 @@ for command in "" repair scan; do
     grep -qx "$section" <<<"$text" || fail "no section $section"
   done
   grep -qE '^ +143 +terminated' <<<"$text" || fail "the exit statuses are not listed"
-  [ "$command" != scan ] || grep -qE '^ {14,}"where": "before-first-cell" \| "between-packs" \| "tail"\}\],$' <<<"$text" ||
+  [ "$command" != scan ] || grep -qE '^ {14,}"where": "before-first-cell" \| "between-packs" \| "tail" \|$' <<<"$text" ||
     fail "the JSON schema lost its layout"
 done
 [ "$failed" -eq 0 ] && echo "manual pages: ok"
