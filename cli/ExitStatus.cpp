@@ -14,6 +14,7 @@ const ExitStatusEntry kExitStatuses[] = {
     {EXIT_WRITE, "writing the target failed (disk full, file too large)"},
     {EXIT_READ, "reading the source failed (damaged medium: try --rescue)"},
     {EXIT_ENGINE, "the repair engine could not run (out of memory)"},
+    {EXIT_STDOUT, "the report could not be written to standard output (the repair itself is done)"},
     {EXIT_SIGHUP, "the terminal hung up (SIGHUP)"},
     {EXIT_SIGINT, "interrupted (SIGINT, Ctrl-C)"},
     {EXIT_SIGTERM, "terminated (SIGTERM)"},

@@ -20,6 +20,7 @@ enum ExitStatus {
     EXIT_WRITE = 5,
     EXIT_READ = 6,
     EXIT_ENGINE = 7,
+    EXIT_STDOUT = 8,
     EXIT_SIGHUP = 129,
     EXIT_SIGINT = 130,
     EXIT_SIGTERM = 143,

@@ -1,5 +1,6 @@
 // pellicor: the command-line host of the repair engine. The exit statuses
 // are listed in ExitStatus.h and in every help text.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "Help.h"
+#include "PathText.h"
 #include "Signals.h"
 #include "pellicor.h"
 
@@ -19,6 +21,23 @@ int UsageError(const char *pszCommand, const std::string &strError)
     std::fprintf(stderr, "Try 'pellicor%s%s --help' for more information.\n", pszCommand ? " " : "",
                  pszCommand ? pszCommand : "");
     return EXIT_USAGE;
+}
+
+// What went to standard output may have been lost in its buffer (a full
+// disk, /dev/full): a report that did not arrive is a failure, told on
+// stderr. An earlier failure keeps its own status.
+static int CloseStdout(int nStatus)
+{
+    errno = 0;
+    const bool bLost = std::ferror(stdout) != 0;
+    const int nErr = errno;
+    errno = 0;
+    if (std::fclose(stdout) == 0 && !bLost)
+        return nStatus;
+    const int nCloseErr = errno ? errno : nErr;
+    std::fprintf(stderr, "pellicor: write error on standard output%s\n",
+                 nCloseErr ? (": " + ErrnoText(nCloseErr)).c_str() : "");
+    return nStatus == EXIT_OK ? EXIT_STDOUT : nStatus;
 }
 
 static int Main(int argc, char **argv)
@@ -51,5 +70,5 @@ static int Main(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    return pellicor::cli::Main(argc, argv);
+    return pellicor::cli::CloseStdout(pellicor::cli::Main(argc, argv));
 }

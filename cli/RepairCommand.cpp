@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "Damage.h"
 #include "ExitStatus.h"
+#include "FileLimit.h"
 #include "Help.h"
 #include "Options.h"
 #include "PathText.h"
@@ -103,6 +104,13 @@ int RunRepairCommand(int argc, char **argv)
 
     BatchSettings settings;
     settings.nJobs = options.nJobs > 0 ? options.nJobs : int(sysconf(_SC_NPROCESSORS_ONLN));
+    long nFileLimit = 0;
+    const int nWanted = settings.nJobs;
+    settings.nJobs = JobsWithinFileLimit(nWanted, &nFileLimit);
+    if (nFileLimit > 0 && options.nJobs > 0)
+        std::fprintf(stderr,
+                     "pellicor: repairing %d files at once, not %d: the limit of open files is %ld (ulimit -n)\n",
+                     settings.nJobs, nWanted, nFileLimit);
     settings.bRescue = options.bRescue;
     settings.bVerbose = options.bVerbose;
     settings.bForce = options.bForce;

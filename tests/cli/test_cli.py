@@ -261,6 +261,16 @@ class StatusTest(Dir):
                 self.assertEqual([n for n in names if "pellicor" in n], [])
         self.assertEqual({n: read(self.path(n)) for n in before}, before)
 
+    def test_lost_standard_output_is_a_failure(self):
+        src = self.copy_sample()
+        for args in [["scan", "--json", src], ["repair", src, "out.vob"]]:
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                p = subprocess.run([BIN] + args, cwd=self.dir, stdout=full, stderr=subprocess.PIPE)
+                self.assertEqual(p.returncode, 8)
+                self.assertTrue(p.stderr.startswith(b"pellicor: write error on standard output"), p.stderr)
+        # The repair itself was done and kept; only its report was lost.
+        self.assertEqual(os.path.getsize(self.path("out.vob")), 752 * PACK)
+
     def test_piped_source_is_refused(self):
         # Read through a pipe the source would lose every stretch the engine
         # reads again; nothing is written and the message says what to do.
@@ -479,6 +489,21 @@ class ProgressTest(Dir):
 
 
 class BatchTest(Dir):
+    def test_jobs_capped_to_the_open_file_limit(self):
+        os.mkdir(self.path("out"))
+        names = [f"f{i:03}.vob" for i in range(60)]
+        for name in names:
+            os.link(SAMPLE, self.path(name))
+
+        def few_files():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64))
+        status, out, err = run(["repair", "-q", "-j", "1000", "-o", "out"] + names, cwd=self.dir,
+                               preexec_fn=few_files)
+        self.assertEqual((status, out, err),
+                         (0, "", "pellicor: repairing 24 files at once, not 1000: the limit of open files is 64 "
+                                 "(ulimit -n)\n"))
+        self.assertEqual(self.listing(self.path("out")), names)
+
     def test_three_at_once(self):
         names = ["ntsc.vob", "pal.vob", "sample.vob", "junk.vob", "café ✓ 日本.vob"]
         os.mkdir(self.path("in"))
