@@ -51,7 +51,8 @@ void Batch::StartItem(BatchItem &item)
         if (nStatus != EXIT_OK)
             return Fail(item, nStatus, strMessage);
     }
-    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bVerbose));
+    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bVerbose,
+                                  m_settings.bLabelLines ? Printable(item.strSource) : std::string()));
     if (!item.pRun->Start())
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }
@@ -114,8 +115,9 @@ void Batch::EndItem(BatchItem &item, int nSignal)
     case REPAIR_E_NO_CELL:
         settle();
         return Fail(item, EXIT_NO_CELL,
-                    strSrc + ": no good cell: the file holds no two consecutive well-formed 2048-byte packs, so "
-                             "there is nothing to recover; is it a DVD-Video title file (VTS_nn_n.VOB)?");
+                    strSrc + ": no good cell: a repair starts at the first two well-formed 2048-byte packs "
+                             "that follow each other directly, and the file holds none; is it a DVD-Video title "
+                             "file (VTS_nn_n.VOB)?");
     case REPAIR_E_OPEN_SOURCE:
         settle();
         return Fail(item, EXIT_SOURCE, "cannot open " + strSrc + " for reading" + Reason(r.error));

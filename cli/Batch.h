@@ -24,6 +24,8 @@ struct BatchSettings {
     bool bVerbose;
     bool bForce;
     bool bKeepPartial;
+    // The engine's lines carry the file's name: several files are repaired.
+    bool bLabelLines;
     ProgressBar::Mode eProgress;
 };
 

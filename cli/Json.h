@@ -9,7 +9,7 @@ namespace pellicor {
 namespace cli {
 
 // A JSON string literal, quotes included. The text must be UTF-8; control
-// characters are escaped.
+// characters are \u00XX escapes.
 std::string JsonString(const std::string &strText);
 std::string JsonNumber(int64_t llValue);
 

@@ -30,6 +30,15 @@ static const struct option kScanOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// True when strName ("--force") is one of the command's long options.
+static bool IsLongOption(const struct option *pLong, const std::string &strName)
+{
+    for (; pLong->name; ++pLong)
+        if (strName == std::string("--") + pLong->name)
+            return true;
+    return false;
+}
+
 static bool ParseJobs(const char *psz, int &nJobs)
 {
     char *pEnd = nullptr;
@@ -71,16 +80,25 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         case OPT_KEEP_PARTIAL: options.bKeepPartial = true; break;
         case OPT_RESCUE: options.bRescue = true; break;
         case OPT_JSON: options.bJson = true; break;
-        case ':':
-            strError = optopt ? std::string("option '-") + char(optopt) + "' needs a value"
-                              : "option '" + strArg + "' needs a value";
+        case ':': {
+            // Name the option as it was typed (--output-dir, not -o): the
+            // one getopt has just passed, wherever permutation put it.
+            const std::string strTyped = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+            strError = strTyped.compare(0, 2, "--") == 0
+                           ? "option '" + strTyped.substr(0, strTyped.find('=')) + "' needs a value"
+                           : std::string("option '-") + char(optopt) + "' needs a value";
             return false;
-        default:
+        }
+        default: {
+            const std::string strName = strArg.substr(0, strArg.find('='));
             if (optopt && strArg.compare(0, 2, "--") != 0)
                 strError = std::string("unknown option '-") + char(optopt) + "'";
+            else if (strName.size() < strArg.size() && IsLongOption(pLong, strName))
+                strError = "option '" + strName + "' takes no value";
             else
-                strError = "unknown option '" + strArg.substr(0, strArg.find('=')) + "'";
+                strError = "unknown option '" + strName + "'";
             return false;
+        }
         }
     }
     for (int i = optind; i < argc; ++i)

@@ -78,7 +78,7 @@ String16 Utf8ToUtf16(const std::string &strText)
     return out;
 }
 
-std::string Printable(const std::string &strText)
+std::string Printable(const std::string &strText, bool bKeepControls)
 {
     std::string out;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(strText.data());
@@ -86,7 +86,7 @@ std::string Printable(const std::string &strText)
     while (nLeft > 0) {
         uint32_t c;
         size_t n = DecodeOne(p, nLeft, &c);
-        if (n == 0 || c < 0x20 || c == 0x7F) {
+        if (n == 0 || (!bKeepControls && (c < 0x20 || c == 0x7F))) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", p[0]);
             out += hex;
@@ -98,6 +98,14 @@ std::string Printable(const std::string &strText)
         nLeft -= n;
     }
     return out;
+}
+
+std::string JoinPath(const std::string &strDir, const std::string &strName)
+{
+    std::string s = strDir;
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s == "/" ? s + strName : s + "/" + strName;
 }
 
 std::string BaseName(const std::string &strPath)

@@ -18,8 +18,12 @@ bool IsValidUtf8(const std::string &strText);
 // The UTF-16 form of well-formed UTF-8; only for text IsValidUtf8 accepts.
 String16 Utf8ToUtf16(const std::string &strText);
 // The name as it can be shown in a message: every byte that is not part of
-// well-formed UTF-8, and every control character, as \xNN.
-std::string Printable(const std::string &strText);
+// well-formed UTF-8, and every control character, as \xNN. With
+// bKeepControls the control characters stay, for JSON, which escapes them
+// itself (\u000a).
+std::string Printable(const std::string &strText, bool bKeepControls = false);
+// strDir/strName with one slash between them, however many strDir ends in.
+std::string JoinPath(const std::string &strDir, const std::string &strName);
 // The last component of a path ("a/b.vob" gives "b.vob", "a/b/" gives "b").
 std::string BaseName(const std::string &strPath);
 // The folder that holds a path's last component; "." for a bare name.

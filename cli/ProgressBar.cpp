@@ -24,6 +24,30 @@ ProgressBar::ProgressBar(std::FILE *fp, Mode eMode)
 {
 }
 
+// Columns a UTF-8 text takes, one per character (wide characters are rare
+// in file names and taken as one).
+static size_t Columns(const std::string &strText)
+{
+    size_t n = 0;
+    for (unsigned char c : strText)
+        n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// The first nColumns characters of a UTF-8 text, cut between characters.
+static std::string CutToColumns(const std::string &strText, int nColumns)
+{
+    size_t nSeen = 0;
+    for (size_t i = 0; i < strText.size(); ++i) {
+        if ((static_cast<unsigned char>(strText[i]) & 0xC0) == 0x80)
+            continue;
+        if (int(nSeen) == (nColumns > 0 ? nColumns : 0))
+            return strText.substr(0, i);
+        ++nSeen;
+    }
+    return strText;
+}
+
 int ProgressBar::Width() const
 {
     struct winsize ws = {};
@@ -39,8 +63,10 @@ std::string ProgressBar::Line(const std::string &strLabel, int64_t llDone, int64
     const double dPercent = llTotal > 0 ? 100.0 * double(llDone) / double(llTotal) : 100.0;
     char szPercent[16];
     std::snprintf(szPercent, sizeof szPercent, "%5.1f%%", dPercent);
-    char szRate[32];
-    std::snprintf(szRate, sizeof szRate, "%.1f MB/s", dRate / 1e6);
+    // In the unit the amounts use: "13212.8 MB/s" beside gigabytes reads
+    // badly.
+    const std::string strRate = FormatBytes(int64_t(dRate)) + "/s";
+    const char *const szRate = strRate.c_str();
     const std::string strClock = dRate > 0 ? FormatDuration(double(llTotal - llDone) / dRate) : "--:--";
     const std::string strDone = FormatBytes(llDone);
     const std::string strTotal = FormatBytes(llTotal);
@@ -57,9 +83,11 @@ std::string ProgressBar::Line(const std::string &strLabel, int64_t llDone, int64
     std::snprintf(szTail, sizeof szTail, " %s %7s of %7s %11s %7s left", szPercent, strDone.c_str(), strTotal.c_str(),
                   szRate, strClock.c_str());
     const std::string strTail = szTail;
-    std::string strHead = strLabel;
     const int nWidth = Width() - 1; // the last column would wrap on some terminals
-    int nBar = nWidth - int(strHead.size() + strTail.size()) - 3;
+    // The figures matter more than the name: the label gives way first,
+    // and never inside a character.
+    const std::string strHead = CutToColumns(strLabel, nWidth - int(strTail.size()));
+    int nBar = nWidth - int(Columns(strHead) + strTail.size()) - 3;
     if (nBar > 40)
         nBar = 40;
     std::string strLine = strHead;
@@ -68,9 +96,7 @@ std::string ProgressBar::Line(const std::string &strLabel, int64_t llDone, int64
         strLine += " [" + std::string(size_t(nFull), '#') + std::string(size_t(nBar - nFull), '.') + "]";
     }
     strLine += strTail;
-    if (int(strLine.size()) > nWidth)
-        strLine.resize(size_t(nWidth));
-    return strLine;
+    return CutToColumns(strLine, nWidth);
 }
 
 void ProgressBar::Draw(const std::string &strLabel, int64_t llDone, int64_t llTotal)

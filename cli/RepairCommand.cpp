@@ -90,7 +90,7 @@ int RunRepairCommand(int argc, char **argv)
         }
         std::map<std::string, std::string> mSeen;
         for (const std::string &strFile : options.vOperands) {
-            const std::string strTarget = options.strOutDir + "/" + BaseName(strFile);
+            const std::string strTarget = JoinPath(options.strOutDir, BaseName(strFile));
             auto it = mSeen.find(strTarget);
             if (it != mSeen.end())
                 return UsageError("repair", Printable(it->second) + " and " + Printable(strFile) +
@@ -115,6 +115,7 @@ int RunRepairCommand(int argc, char **argv)
     settings.bVerbose = options.bVerbose;
     settings.bForce = options.bForce;
     settings.bKeepPartial = options.bKeepPartial;
+    settings.bLabelLines = vItems.size() > 1;
     settings.eProgress = ProgressBar::ModeFor(stderr, options.bQuiet);
     // The engine's own lines would tear the bar apart on a shared terminal.
     if (options.bVerbose && settings.eProgress == ProgressBar::MODE_TERMINAL)

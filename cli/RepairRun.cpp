@@ -12,9 +12,9 @@ namespace cli {
 // callback per pack.
 static const int32_t kProgressHigh = 9998;
 
-RepairRun::RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bVerbose)
-    : m_source(source), m_pTarget(pTarget), m_bRescue(bRescue), m_bVerbose(bVerbose), m_hJob(nullptr), m_bDone(false),
-      m_bFinished(false), m_bRecordsLost(false), m_result()
+RepairRun::RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bVerbose, const std::string &strLabel)
+    : m_source(source), m_pTarget(pTarget), m_bRescue(bRescue), m_bVerbose(bVerbose), m_strLabel(strLabel),
+      m_hJob(nullptr), m_bDone(false), m_bFinished(false), m_bRecordsLost(false), m_result()
 {
     m_result.llFirstCell = -1;
 }
@@ -31,7 +31,10 @@ bool RepairRun::Start()
     m_hJob = Pellicor_Init(nullptr, nullptr);
     if (!m_hJob)
         return false;
-    PellicorExt_SetDiagnostics(m_hJob, m_bVerbose ? stdout : nullptr);
+    if (m_bVerbose && !m_strLabel.empty())
+        PellicorExt_SetDiagnosticSink(m_hJob, &RepairRun::WriteLabelledLine, this);
+    else
+        PellicorExt_SetDiagnostics(m_hJob, m_bVerbose ? stdout : nullptr);
     PellicorExt_SetRescue(m_hJob, m_bRescue);
     const PellicorExtSource source = m_source.Ops();
     PellicorExt_SetSource(m_hJob, &source);
@@ -104,6 +107,17 @@ int32_t PELLICOR_CALL RepairRun::OnEvent(uint32_t nEvent, int64_t, uint32_t, voi
         WakeMainThread();
     }
     return 0;
+}
+
+// One call per line, so that lines of runs side by side never interleave.
+void RepairRun::WriteLabelledLine(void *pThis, const char *pszLine)
+{
+    try {
+        const std::string strLine = static_cast<RepairRun *>(pThis)->m_strLabel + ": " + pszLine;
+        std::fputs(strLine.c_str(), stdout);
+    } catch (...) {
+        // Memory is short: the line is lost, the run goes on.
+    }
 }
 
 // The observer is called on the worker thread only; the main thread reads

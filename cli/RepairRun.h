@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "PellicorExt.h"
@@ -45,8 +46,9 @@ struct RunResult {
 class RepairRun {
 public:
     // pTarget NULL: a dry run, which writes nothing. Both must outlive the
-    // run.
-    RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bVerbose);
+    // run. With bVerbose the engine's lines go to stdout, each after
+    // strLabel and ": " when a label is given (runs side by side).
+    RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bVerbose, const std::string &strLabel);
     ~RepairRun();
     RepairRun(const RepairRun &) = delete;
     RepairRun &operator=(const RepairRun &) = delete;
@@ -66,11 +68,13 @@ private:
     static int32_t PELLICOR_CALL OnEvent(uint32_t nEvent, int64_t llValue, uint32_t nReserved, void *pUserData);
     static void OnDamage(void *pThis, int64_t llOffset, int64_t llLength);
     static void OnDiscontinuity(void *pThis, int64_t llOffset, int64_t llPrevScr, int64_t llScr);
+    static void WriteLabelledLine(void *pThis, const char *pszLine);
 
     SourceFile &m_source;
     TargetFile *m_pTarget;
     bool m_bRescue;
     bool m_bVerbose;
+    std::string m_strLabel;
     PELLICOR_HANDLE m_hJob;
     std::atomic<bool> m_bDone;
     bool m_bFinished;

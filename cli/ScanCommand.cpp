@@ -67,7 +67,7 @@ static std::string JsonEntry(const BatchItem &item)
 {
     const RunResult &r = item.result;
     const bool bFound = HasFindings(item);
-    std::string s = "    {\"file\": " + JsonString(Printable(item.strSource));
+    std::string s = "    {\"file\": " + JsonString(Printable(item.strSource, true));
     s += ", \"status\": " + std::to_string(item.nStatus);
     s += ", \"error\": " + (item.nStatus == EXIT_OK ? std::string("null") : JsonString(item.strMessage));
     s += ",\n     \"size\": " + (item.bEngineRan ? JsonNumber(r.llSize) : std::string("null"));
@@ -123,6 +123,7 @@ int RunScanCommand(int argc, char **argv)
     settings.bVerbose = false;
     settings.bForce = false;
     settings.bKeepPartial = false;
+    settings.bLabelLines = false;
     settings.eProgress = ProgressBar::ModeFor(stderr, options.bQuiet);
 
     std::vector<std::string> vJson;

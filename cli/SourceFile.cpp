@@ -55,13 +55,13 @@ int SourceFile::Open(const std::string &strPath, std::string &strMessage)
         return EXIT_SOURCE;
     }
     if (S_ISDIR(m_st.st_mode)) {
-        strMessage = "cannot repair " + strName + ": it is a directory; give the VOB files inside it";
+        strMessage = "cannot read " + strName + ": it is a directory; give the VOB files inside it";
         return EXIT_SOURCE;
     }
     // The engine reads bytes again after every stretch it scans: a stream
     // that can be read only once would come out short without a word.
     if (!S_ISREG(m_st.st_mode) && !S_ISBLK(m_st.st_mode)) {
-        strMessage = "cannot repair " + strName + ": it is " + KindOf(m_st.st_mode) +
+        strMessage = "cannot read " + strName + ": it is " + KindOf(m_st.st_mode) +
                      ", which can be read only once; save it to a file first";
         return EXIT_SOURCE;
     }

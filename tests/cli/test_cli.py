@@ -35,6 +35,9 @@ SOURCE_DIR = os.environ.get("PELLICOR_SOURCE_DIR", os.path.join(os.path.dirname(
 SAMPLE = os.path.join(SOURCE_DIR, "testdata", "damaged-sample.vob")
 PACK = 2048
 
+NO_CELL = ("pellicor: {0}: no good cell: a repair starts at the first two well-formed 2048-byte packs that "
+           "follow each other directly, and the file holds none; is it a DVD-Video title file (VTS_nn_n.VOB)?\n")
+
 SAMPLE_SCAN = """\
 {name}: 1589669 bytes
   first good cell at 40000
@@ -177,6 +180,11 @@ class StatusTest(Dir):
              "Try 'pellicor repair --help' for more information.\n"),
             (["repair", "a", "-o"],
              "pellicor repair: option '-o' needs a value\nTry 'pellicor repair --help' for more information.\n"),
+            (["repair", "a", "--output-dir"],
+             "pellicor repair: option '--output-dir' needs a value\n"
+             "Try 'pellicor repair --help' for more information.\n"),
+            (["repair", "--force=1", "a", "b"],
+             "pellicor repair: option '--force' takes no value\nTry 'pellicor repair --help' for more information.\n"),
             (["repair", "-o", ".", "x/a.vob", "y/a.vob"],
              "pellicor repair: x/a.vob and y/a.vob would both be written to ./a.vob\n"
              "Try 'pellicor repair --help' for more information.\n"),
@@ -203,8 +211,7 @@ class StatusTest(Dir):
         os.chmod(self.path("readonly"), 0o555)
         bad = b"bad\xff.vob"
         write(os.path.join(self.dir.encode(), bad), read(SAMPLE))
-        nocell = ("pellicor: junk.vob: no good cell: the file holds no two consecutive well-formed 2048-byte "
-                  "packs, so there is nothing to recover; is it a DVD-Video title file (VTS_nn_n.VOB)?\n")
+        nocell = NO_CELL.format("junk.vob")
         same = ("pellicor: refusing to write {0}: it is the source in.vob itself, and writing it would destroy "
                 "it; choose another target\n")
         cases = [
@@ -212,12 +219,12 @@ class StatusTest(Dir):
             (["repair", "missing.vob", "out.vob"], 2,
              "pellicor: cannot open missing.vob for reading: no such file or directory\n", False),
             (["repair", "folder", "out.vob"], 2,
-             "pellicor: cannot repair folder: it is a directory; give the VOB files inside it\n", False),
+             "pellicor: cannot read folder: it is a directory; give the VOB files inside it\n", False),
             (["repair", "fifo.vob", "out.vob"], 2,
-             "pellicor: cannot repair fifo.vob: it is a pipe, which can be read only once; save it to a file "
+             "pellicor: cannot read fifo.vob: it is a pipe, which can be read only once; save it to a file "
              "first\n", False),
             (["scan", "/dev/zero"], 2,
-             "pellicor: cannot repair /dev/zero: it is a character device, which can be read only once; save it "
+             "pellicor: cannot read /dev/zero: it is a character device, which can be read only once; save it "
              "to a file first\n", False),
             (["repair", "locked.vob", "out.vob"], 2,
              "pellicor: cannot open locked.vob for reading: permission denied\n", True),
@@ -277,7 +284,7 @@ class StatusTest(Dir):
         p = subprocess.run([BIN, "repair", "/dev/stdin", "out.vob"], cwd=self.dir, input=read(SAMPLE),
                            capture_output=True)
         self.assertEqual((p.returncode, p.stdout, p.stderr),
-                         (2, b"", b"pellicor: cannot repair /dev/stdin: it is a pipe, which can be read only once; "
+                         (2, b"", b"pellicor: cannot read /dev/stdin: it is a pipe, which can be read only once; "
                                   b"save it to a file first\n"))
         self.assertEqual(self.listing(), [])
 
@@ -463,7 +470,7 @@ class ProgressTest(Dir):
         draws = re.findall(r"\r([^\r\x1b]*)\x1b\[K", err)
         bars = [d for d in draws if d]
         self.assertGreaterEqual(len(bars), 2, repr(err[:300]))
-        line = re.compile(r"long\.vob \[([#.]{10,40})\] +(\d+\.\d)% +\d\S* \S+ of +\S+ \S+ +\d+\.\d MB/s +"
+        line = re.compile(r"long\.vob \[([#.]{10,40})\] +(\d+\.\d)% +\d\S* \S+ of +\S+ \S+ +\d[\d.]* [kMGT]?B/s +"
                           r"(\d+:\d\d|--:--) left$")
         percents = []
         for bar in bars:
@@ -483,12 +490,36 @@ class ProgressTest(Dir):
             self.assertLessEqual(len(bar), 49)
             self.assertNotIn("[", bar)
 
+    def test_narrow_terminal_cuts_the_name_first_and_between_characters(self):
+        name = "é" * 30 + ".vob"
+        make_holes(self.path("long.vob"), 20, 64 << 20)
+        os.rename(self.path("long.vob"), self.path(name))
+        status, _, err = self.run_on_pty(["repair", name, "out.vob"], columns=60)
+        self.assertEqual(status, 0)
+        bars = [d for d in re.findall(r"\r([^\r\x1b]*)\x1b\[K", err) if d]
+        self.assertTrue(bars)
+        for bar in bars:
+            self.assertLessEqual(len(bar), 59)
+            self.assertTrue(bar.endswith(" left"), repr(bar))
+            self.assertTrue(bar.startswith("é"), repr(bar))
+            self.assertNotIn("\ufffd", bar)
+
     def test_quiet_draws_nothing(self):
         status, out, err = self.run_on_pty(["repair", "--quiet", "long.vob", "out.vob"])
         self.assertEqual((status, out, err), (0, "", ""))
 
 
 class BatchTest(Dir):
+    def test_output_folder_however_it_is_spelt(self):
+        src = self.copy_sample()
+        os.mkdir(self.path("out"))
+        for folder in ["out", "out/", "out//"]:
+            with self.subTest(folder=folder):
+                status, out, err = run(["repair", "-o", folder, src], cwd=self.dir)
+                self.assertEqual((status, err), (0, ""))
+                self.assertTrue(out.startswith(f"{src} -> out/{src}: repaired in "), out)
+                os.remove(self.path("out", src))
+
     def test_jobs_capped_to_the_open_file_limit(self):
         os.mkdir(self.path("out"))
         names = [f"f{i:03}.vob" for i in range(60)]
@@ -515,9 +546,7 @@ class BatchTest(Dir):
         shutil.copyfile(SAMPLE, self.path("in", names[4]))
         status, out, err = run(["repair", "-j", "3", "-o", "out"] + ["in/" + n for n in names], cwd=self.dir)
         self.assertEqual(status, 3)
-        self.assertEqual(err, "pellicor: in/junk.vob: no good cell: the file holds no two consecutive well-formed "
-                              "2048-byte packs, so there is nothing to recover; is it a DVD-Video title file "
-                              "(VTS_nn_n.VOB)?\n")
+        self.assertEqual(err, NO_CELL.format("in/junk.vob"))
         ntsc, pal = os.path.getsize(stream("ntsc.vob")), os.path.getsize(stream("pal.vob"))
         clean = ("in/{0} -> out/{0}: repaired in T s\n"
                  "  packs written:          {1} ({2} bytes)\n"
@@ -536,6 +565,14 @@ class BatchTest(Dir):
 
 
 class ScanTest(Dir):
+    def test_control_characters_in_json_names_are_unicode_escapes(self):
+        name = "line\nbreak.vob"
+        shutil.copyfile(SAMPLE, self.path(name))
+        status, out, err = run(["scan", "--json", name], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn('"file": "line\\u000abreak.vob"', out)
+        self.assertEqual(json.loads(out)["files"][0]["file"], name)
+
     def scan_json(self, *names):
         status, out, err = run(["scan", "--json"] + list(names), cwd=self.dir)
         return status, json.loads(out), err
@@ -742,6 +779,18 @@ class VerboseTest(Dir):
                                                  "new cell pos = 1326477, prev scr = 761764, cur scr = 0\n"
                                                  "write     ----------------    leave\n" +
                          SAMPLE_SUMMARY.format(src=src, dst="out.vob"))
+
+    def test_lines_of_files_side_by_side_name_their_file(self):
+        os.mkdir(self.path("out"))
+        for name in ["a.vob", "b.vob"]:
+            shutil.copyfile(SAMPLE, self.path(name))
+        status, out, err = run(["repair", "-v", "-j", "2", "-o", "out", "a.vob", "b.vob"], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        engine = [l for l in out.splitlines() if "----" in l or "cell pos" in l]
+        self.assertEqual(len(engine), 2 * 24)
+        for name in ["a.vob", "b.vob"]:
+            self.assertIn(f"{name}: new cell pos = 1326477, prev scr = 761764, cur scr = 0", engine)
+        self.assertTrue(all(l.startswith(("a.vob: ", "b.vob: ")) for l in engine), engine)
 
 
 class HelpTest(unittest.TestCase):
