@@ -14,6 +14,7 @@ packages=(
   wine wine32:i386
   hyperfine time python3 python3-pytest pkg-config
   dpkg-dev file lintian help2man man-db bash-completion
+  gddrescue
 )
 
 missing=()
