@@ -65,6 +65,10 @@ typedef struct PellicorExtSource {
     /* The source's length in bytes, measured once per run; negative when it
      * cannot be told. */
     int64_t (*pfnSize)(void *pContext);
+    /* 1 when any of the nLength bytes at llOffset was never read from the
+     * medium (a rescue's map says so): whatever they hold is never kept as a
+     * pack, nor used as a clock. NULL: every byte was read. */
+    int (*pfnIsUnread)(void *pContext, int64_t llOffset, uint32_t nLength);
 } PellicorExtSource;
 
 /* A target the tool makes itself: the engine writes the repaired stream

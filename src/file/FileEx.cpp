@@ -184,6 +184,11 @@ int FileEx::HasError()
     return m_fp && (m_bReadAtError || std::ferror(m_fp)) ? 1 : 0;
 }
 
+int FileEx::IsUnread(int64_t, uint32_t)
+{
+    return 0;
+}
+
 int FileEx::GetErrorNumber()
 {
     return m_nErrorNumber;

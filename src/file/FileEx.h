@@ -52,6 +52,10 @@ public:
     // The OS error number of the last operation that failed (errno of the
     // C run-time), or 0 when none has or the OS gave none.
     virtual int GetErrorNumber();
+    // 1 when any of the nLen bytes at llOffset was never read from the
+    // medium, though a read gives bytes for them (an image with holes); a
+    // plain file has none.
+    virtual int IsUnread(int64_t llOffset, uint32_t nLen);
 
     bool IsIsoMember() const { return m_bIsoMember != 0; }
     const WChar *GetPath() const { return m_pszPath; }

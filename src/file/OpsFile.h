@@ -27,6 +27,10 @@ public:
     uint32_t ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset) override;
     int HasError() override { return m_bError ? 1 : 0; }
     int SetStreamBuffer(uint32_t) override { return 0; }
+    int IsUnread(int64_t llOffset, uint32_t nLen) override
+    {
+        return m_ops.pfnIsUnread && m_ops.pfnIsUnread(m_ops.pContext, llOffset, nLen) ? 1 : 0;
+    }
 
 private:
     PellicorExtSource m_ops;

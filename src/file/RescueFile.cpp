@@ -61,6 +61,11 @@ int RescueFile::SetStreamBuffer(uint32_t nSize)
     return m_pInner->SetStreamBuffer(nSize);
 }
 
+int RescueFile::IsUnread(int64_t llOffset, uint32_t nLen)
+{
+    return m_pInner->IsUnread(llOffset, nLen);
+}
+
 int RescueFile::GetErrorNumber()
 {
     return m_pInner->GetErrorNumber();

@@ -38,6 +38,7 @@ public:
     int HasError() override;
     int SetStreamBuffer(uint32_t nSize) override;
     int GetErrorNumber() override;
+    int IsUnread(int64_t llOffset, uint32_t nLen) override;
 
     const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }
 

@@ -35,7 +35,10 @@ int64_t CVOBFileRepair::CheckFile()
             const int32_t i = m_window.Scan(
                 0, nLast,
                 [&](int32_t j) { Diagnostic("CheckFile     ----------------    %d\n", UpdateProgress(llLoadPos + j)); },
-                [pBuf](int32_t j) { return IsValidPack(pBuf + j) && IsValidPack(pBuf + j + PACK_SIZE); });
+                [&](int32_t j) {
+                    return IsValidPack(pBuf + j) && IsValidPack(pBuf + j + PACK_SIZE) &&
+                           !(m_bCheckUnread && m_pSrcFile->IsUnread(llLoadPos + j, CELL_SIZE));
+                });
             if (i <= nLast) {
                 llResult = llLoadPos + i;
                 k = i;

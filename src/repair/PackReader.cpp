@@ -22,7 +22,10 @@ uint8_t *CVOBFileRepair::NextPack()
         const int32_t nLast = m_window.Length() - PACK_SIZE; // last cursor with a whole pack
         const int32_t nPos = m_window.Scan(
             m_window.Cursor(), nLast, [&](int32_t j) { ReportProgress(m_window.OffsetOf(j)); },
-            [pBuf](int32_t j) { return IsValidPack(pBuf + j); });
+            [&](int32_t j) {
+                return IsValidPack(pBuf + j) &&
+                       !(m_bCheckUnread && m_pSrcFile->IsUnread(m_window.OffsetOf(j), PACK_SIZE));
+            });
         if (nPos <= nLast) {
             m_window.SetCursor(nPos + PACK_SIZE);
             return pBuf + nPos;

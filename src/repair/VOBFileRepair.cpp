@@ -16,8 +16,8 @@ CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
     : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_bRescue(false), m_bDryRun(false), m_observer(),
       m_bHasSourceOps(false), m_sourceOps(), m_bHasTargetOps(false), m_targetOps(), m_nRangeLow(0), m_nRangeHigh(100),
       m_nProgress(0), m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0), m_llCopyEnd(0), m_llPacksWritten(0),
-      m_llBytesSkipped(0), m_llDiscontinuities(0), m_pSrcFile(nullptr), m_pDstFile(nullptr), m_pRunStart(nullptr),
-      m_nRunLen(0), m_lastError()
+      m_llBytesSkipped(0), m_llDiscontinuities(0), m_pSrcFile(nullptr), m_bCheckUnread(false), m_pDstFile(nullptr),
+      m_pRunStart(nullptr), m_nRunLen(0), m_lastError()
 {
     if (pszSrcPath && pszDstPath) {
         m_pszSrcPath = WideDuplicate(pszSrcPath);
@@ -151,6 +151,7 @@ void CVOBFileRepair::Prepare()
         return;
     }
     m_llSrcSize.store(m_pSrcFile->GetSize());
+    m_bCheckUnread = m_bHasSourceOps && m_sourceOps.pfnIsUnread != nullptr;
     if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile))
         pRescue->SetRetryWatch(&StopRequestedOf, &RetriesReached, this);
 

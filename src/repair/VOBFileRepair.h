@@ -143,6 +143,9 @@ protected:
 
     // Worker during a run; host threads after it (Stop deletes the files).
     FileEx *m_pSrcFile;
+    // The source may hold bytes never read from the medium: packs there
+    // are not taken.
+    bool m_bCheckUnread;
     FileEx *m_pDstFile;
     ScanWindow m_window;
     // Consecutive packs of the read buffer not yet written: one write moves

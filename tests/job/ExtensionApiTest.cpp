@@ -17,11 +17,20 @@ using namespace pellicor::test;
 
 namespace {
 
-// A source in memory that fails every read reaching past llFailAt.
+// A source in memory that fails every read reaching past llFailAt, and
+// whose bytes in [llUnreadBegin, llUnreadEnd) were never read from the
+// medium.
 struct MemorySource {
     Bytes bytes;
     int64_t llFailAt = -1;
     int nFailWith = EIO;
+    int64_t llUnreadBegin = 0, llUnreadEnd = 0;
+
+    static int IsUnread(void *pThis, int64_t llOffset, uint32_t nLen)
+    {
+        const MemorySource *p = static_cast<MemorySource *>(pThis);
+        return llOffset < p->llUnreadEnd && llOffset + nLen > p->llUnreadBegin ? 1 : 0;
+    }
 
     static uint32_t ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError)
     {
@@ -45,6 +54,8 @@ struct MemorySource {
         ops.pContext = this;
         ops.pfnReadAt = &ReadAt;
         ops.pfnSize = &Size;
+        if (llUnreadEnd > llUnreadBegin)
+            ops.pfnIsUnread = &IsUnread;
         return ops;
     }
 };
@@ -182,6 +193,41 @@ TEST(ExtensionApi, FailuresTellTheirStageAndTheOsError)
         // Whatever the target took, it took whole packs in order.
         EXPECT_EQ(target.bytes.size() % 2048, c.nStage == PELLICOR_EXT_STAGE_WRITE_TARGET ? 100u : 0u);
         EXPECT_EQ(target.nCloses, c.nOpenError == 0 && c.llFailReadAt != 3000 ? 1 : 0);
+    }
+}
+
+TEST(ExtensionApi, PacksInBytesNeverReadAreNotTaken)
+{
+    // Stale packs where the medium was never read: at the start, where the
+    // search would otherwise find its cell, and in the middle.
+    const Bytes clean = CleanStream(100);
+    const struct {
+        const char *pszName;
+        int64_t llBegin, llEnd, llFirstCell;
+        int nFirstKept, nLastKept; // packs of clean.bytes outside the hole
+    } kCases[] = {
+        {"at the start", 0, 3 * 2048 + 1, 4 * 2048, 4, 99},
+        {"in the middle", 50 * 2048 + 7, 52 * 2048, 0, 0, 99},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        MemorySource source;
+        source.bytes = clean;
+        source.llUnreadBegin = c.llBegin;
+        source.llUnreadEnd = c.llEnd;
+        MemoryTarget target;
+        const Outcome out = RunOps(source, &target);
+        EXPECT_EQ(out.nRetCode, REPAIR_OK);
+        EXPECT_EQ(out.stats.llFirstCellPos, c.llFirstCell);
+        Bytes expected;
+        for (int i = c.nFirstKept; i <= c.nLastKept; ++i) {
+            const int64_t llPack = int64_t(i) * 2048;
+            if (llPack < c.llEnd && llPack + 2048 > c.llBegin)
+                continue;
+            expected.insert(expected.end(), clean.begin() + llPack, clean.begin() + llPack + 2048);
+        }
+        EXPECT_EQ(target.bytes.size(), expected.size());
+        EXPECT_TRUE(target.bytes == expected);
     }
 }
 
