@@ -75,7 +75,8 @@ static const char kScanUsage[] =
     "  bytes_dropped, and bytes_dropped is the sum of the damage lengths (\"unread\" stretches\n"
     "  are not dropped but not read, and do not count). null marks what\n"
     "  is not known: the size of a file that could not be opened, the first cell of a file\n"
-    "  that has none. Names that are not UTF-8 show their odd bytes as \\xNN.\n"
+    "  that has none. Names that are not UTF-8 show their odd bytes as \\xNN. The JSON\n"
+    "  Schema is installed as share/pellicor/pellicor-scan.schema.json.\n"
     "\n";
 
 std::string MainHelp()

@@ -26,6 +26,8 @@ import time
 import sys
 import unittest
 
+import jsonschema
+
 sys.dont_write_bytecode = True  # the source tree stays as it is
 import faultfs  # noqa: E402
 
@@ -86,6 +88,18 @@ def bin_for(preexec_fn):
         os.chmod(_shared_bin, 0o755)
     return _shared_bin
 
+
+
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "schema",
+                       "pellicor-scan.schema.json")) as _f:
+    SCAN_SCHEMA = json.load(_f)
+
+
+def scan_report(text):
+    """The scan's JSON, which must be what the shipped schema says."""
+    doc = json.loads(text)
+    jsonschema.validate(doc, SCAN_SCHEMA)
+    return doc
 
 def run(args, cwd=None, preexec_fn=None, env=None):
     p = subprocess.run([bin_for(preexec_fn)] + args, cwd=cwd, capture_output=True, preexec_fn=preexec_fn, env=env)
@@ -565,17 +579,26 @@ class BatchTest(Dir):
 
 
 class ScanTest(Dir):
+    def test_schema_refuses_what_scan_never_writes(self):
+        src = self.copy_sample()
+        status, out, _ = run(["scan", "--json", src], cwd=self.dir)
+        doc = scan_report(out)
+        doc["files"][0]["damage"][0]["where"] = "somewhere"
+        self.assertRaises(jsonschema.ValidationError, jsonschema.validate, doc, SCAN_SCHEMA)
+        del doc["files"][0]["damage"]
+        self.assertRaises(jsonschema.ValidationError, jsonschema.validate, doc, SCAN_SCHEMA)
+
     def test_control_characters_in_json_names_are_unicode_escapes(self):
         name = "line\nbreak.vob"
         shutil.copyfile(SAMPLE, self.path(name))
         status, out, err = run(["scan", "--json", name], cwd=self.dir)
         self.assertEqual((status, err), (0, ""))
         self.assertIn('"file": "line\\u000abreak.vob"', out)
-        self.assertEqual(json.loads(out)["files"][0]["file"], name)
+        self.assertEqual(scan_report(out)["files"][0]["file"], name)
 
     def scan_json(self, *names):
         status, out, err = run(["scan", "--json"] + list(names), cwd=self.dir)
-        return status, json.loads(out), err
+        return status, scan_report(out), err
 
     def test_text_of_the_sample_and_its_repair(self):
         src = self.copy_sample()
@@ -696,7 +719,7 @@ class RescueTest(Dir):
         # What a failed read leaves unread is not damage, and says so.
         status, jout, err = run(["scan", "--json", src], cwd=self.dir)
         self.assertEqual(status, 6)
-        last = json.loads(jout)["files"][0]["damage"][-1]
+        last = scan_report(jout)["files"][0]["damage"][-1]
         self.assertEqual((last["where"], last["offset"] + last["length"]), ("unread", len(data)))
         self.assertLessEqual(last["offset"], 300 * PACK)
         status, out, _ = run(["scan", src], cwd=self.dir)
@@ -720,7 +743,7 @@ class RescueTest(Dir):
         # The scan lists the same sectors and the damage that the repair passed over.
         status, jout, err = run(["scan", "--json", "--rescue", src], cwd=self.dir)
         self.assertEqual((status, err), (0, ""))
-        entry = json.loads(jout)["files"][0]
+        entry = scan_report(jout)["files"][0]
         self.assertEqual(set(s for u in entry["unreadable"] for s in
                              range(u["offset"] // PACK, u["offset"] // PACK + u["sectors"])), listed)
         self.assertIn(f"  packs written:          {entry['packs_kept']} ({entry['packs_kept'] * PACK} bytes)\n", out)

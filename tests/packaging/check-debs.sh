@@ -107,6 +107,7 @@ expect_cli=$(
     docs pellicor
     echo usr/bin/pellicor
     echo usr/share/bash-completion/completions/pellicor
+    echo usr/share/pellicor/pellicor-scan.schema.json
     for page in pellicor pellicor-repair pellicor-scan; do echo "usr/share/man/man1/$page.1.gz"; done
   } | LC_ALL=C sort
 )
