@@ -101,8 +101,21 @@ def scan_report(text):
     jsonschema.validate(doc, SCAN_SCHEMA)
     return doc
 
+def documented_statuses():
+    """The exit statuses the help texts list, from the command itself."""
+    out = subprocess.run([BIN, "--help"], capture_output=True, check=True).stdout.decode()
+    table = out[out.index("Exit status:\n"):]
+    return {int(m) for m in re.findall(r"^ +(\d+)  ", table, re.M)}
+
+
+DOCUMENTED_STATUSES = documented_statuses()
+
+
 def run(args, cwd=None, preexec_fn=None, env=None):
     p = subprocess.run([bin_for(preexec_fn)] + args, cwd=cwd, capture_output=True, preexec_fn=preexec_fn, env=env)
+    # Whatever a case expects, the command never ends with a status its
+    # help does not list.
+    assert p.returncode in DOCUMENTED_STATUSES, (args, p.returncode, DOCUMENTED_STATUSES)
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
 

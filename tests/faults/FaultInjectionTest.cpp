@@ -81,7 +81,7 @@ TEST_F(FaultInjection, ReadFailureInTheSearchLeavesTheTargetAlone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
         MakeFiles(Concat({Zeros(c.nZeros), ReadBytes(m_stream)}));
-        CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+        FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
         FaultPlan plan;
         plan.vBadReads.push_back(c.bad);
         job.SetSourcePlan(plan);
@@ -98,7 +98,7 @@ TEST_F(FaultInjection, StopInTheSearchLeavesTheTargetAlone)
     // A megabyte of damage read slowly: the search takes five loads of
     // 20 ms each, and the stop comes in the middle of them.
     MakeFiles(Concat({Zeros(1 << 20), ReadBytes(m_stream)}));
-    CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+    FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
     FaultPlan plan;
     plan.nReadDelayUs = 20000;
     job.SetSourcePlan(plan);
@@ -129,7 +129,7 @@ TEST_F(FaultInjection, ReadFailureInTheCopyKeepsThePacksBeforeIt)
     for (const Case &c : cases) {
         SCOPED_TRACE("zeros " + std::to_string(c.nZeros) + ", bad byte " + std::to_string(c.llBad));
         MakeFiles(Concat({Zeros(c.nZeros), ReadBytes(m_stream)}), true);
-        CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+        FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
         FaultPlan plan;
         plan.vBadReads.push_back(Range{c.llBad, c.llBad + 4096});
         job.SetSourcePlan(plan);
@@ -149,7 +149,7 @@ TEST_F(FaultInjection, ShortWriteEndsTheCopyAtThatPack)
     for (int64_t llLimit : limits) {
         SCOPED_TRACE("target takes " + std::to_string(llLimit) + " bytes");
         MakeFiles(ReadBytes(m_stream), true);
-        CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+        FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
         FaultPlan plan;
         plan.llWriteLimit = llLimit;
         job.SetTargetPlan(plan);
@@ -167,7 +167,7 @@ TEST_F(FaultInjection, ShortWriteEndsTheCopyAtThatPack)
 TEST_F(FaultInjection, FailingCloseOfTheTargetIsAWriteFailure)
 {
     MakeFiles(ReadBytes(m_stream), true);
-    CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+    FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
     FaultPlan plan;
     plan.bFailClose = true;
     job.SetTargetPlan(plan);
@@ -179,7 +179,7 @@ TEST_F(FaultInjection, FailingCloseOfTheTargetIsAWriteFailure)
 TEST_F(FaultInjection, FailingCloseOfTheSourceLosesNothing)
 {
     MakeFiles(ReadBytes(m_stream), true);
-    CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+    FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
     FaultPlan plan;
     plan.bFailClose = true;
     job.SetSourcePlan(plan);
@@ -230,7 +230,7 @@ TEST_F(FaultInjection, RescueReadingPassesOverUnreadableSectors)
         ASSERT_EQ(expected.size(), m_full.size() - size_t(c.nPacksLost) * PACK_SIZE);
 
         MakeFiles(stream, true);
-        CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+        FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
         FaultPlan plan;
         plan.vBadReads = c.bad;
         job.SetSourcePlan(plan);
@@ -250,7 +250,7 @@ TEST_F(FaultInjection, RescueReadingPassesOverUnreadableSectors)
 TEST_F(FaultInjection, StopDuringRescueRetriesWaitsForOneSectorAtMost)
 {
     MakeFiles(ReadBytes(m_stream), true);
-    CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+    FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
     job.SetDiagnosticStream(nullptr);
     std::atomic<int64_t> llRetries{0};
     FaultPlan plan;
@@ -274,7 +274,7 @@ TEST_F(FaultInjection, StopDuringRescueRetriesWaitsForOneSectorAtMost)
 TEST_F(FaultInjection, WithoutRescueTheSameSectorsFailTheRun)
 {
     MakeFiles(ReadBytes(m_stream), true);
-    CFaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+    FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
     FaultPlan plan;
     plan.vBadReads.push_back(Range{300 * 2048, 301 * 2048});
     job.SetSourcePlan(plan);

@@ -78,25 +78,25 @@ int FaultyFile::HasError()
     return m_bError || FileEx::HasError() ? 1 : 0;
 }
 
-CFaultyRepair::CFaultyRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
+FaultyRepair::FaultyRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
     : CVOBFileRepair(pszSrcPath, pszDstPath), m_bRescueMode(false), m_nTargetsMade(0)
 {
 }
 
 // Ends the run here, while the object is still whole: the worker calls
 // NewFile, which reads this class's plans.
-CFaultyRepair::~CFaultyRepair()
+FaultyRepair::~FaultyRepair()
 {
     Stop();
 }
 
-void CFaultyRepair::SetRescueMode(bool bRescue)
+void FaultyRepair::SetRescueMode(bool bRescue)
 {
     m_bRescueMode = bRescue;
     SetRescue(bRescue);
 }
 
-FileEx *CFaultyRepair::NewFile(bool bSource)
+FileEx *FaultyRepair::NewFile(bool bSource)
 {
     if (!bSource)
         m_nTargetsMade.fetch_add(1);

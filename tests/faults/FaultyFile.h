@@ -60,10 +60,10 @@ private:
 // A job whose runs use FaultyFile objects: the plans are set before StartRun
 // and read on the worker. Rescue mode wraps the faulty source the way the
 // job wraps a plain one.
-class CFaultyRepair : public CVOBFileRepair {
+class FaultyRepair : public CVOBFileRepair {
 public:
-    CFaultyRepair(const WChar *pszSrcPath, const WChar *pszDstPath);
-    ~CFaultyRepair() override;
+    FaultyRepair(const WChar *pszSrcPath, const WChar *pszDstPath);
+    ~FaultyRepair() override;
 
     void SetSourcePlan(const FaultPlan &plan) { m_srcPlan = plan; }
     void SetTargetPlan(const FaultPlan &plan) { m_dstPlan = plan; }

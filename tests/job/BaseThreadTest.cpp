@@ -17,7 +17,7 @@ namespace {
 
 // Shows the handle and both events. Its body is the default one, which
 // runs until a stop is requested.
-class CProbeThread : public BaseThread {
+class ProbeThread : public BaseThread {
 public:
     platform::ThreadHandle Handle() const { return m_hThread; }
     bool StopSignalled() const { return platform::EventPoll(m_hStopEvent); }
@@ -28,7 +28,7 @@ public:
 };
 
 // A body that returns at once.
-class CInstantThread : public CProbeThread {
+class InstantThread : public ProbeThread {
 public:
     void Run() override { m_nRuns.fetch_add(1); }
     std::atomic<int> m_nRuns{0};
@@ -38,7 +38,7 @@ public:
 
 TEST(BaseThread, NeverStartedObjectIsIdleAndGoesAtOnce)
 {
-    CProbeThread t;
+    ProbeThread t;
     EXPECT_EQ(t.GetState(), pellicor::THREAD_IDLE);
     EXPECT_EQ(t.Handle(), nullptr);
     EXPECT_TRUE(t.StopSignalled());
@@ -49,7 +49,7 @@ TEST(BaseThread, NeverStartedObjectIsIdleAndGoesAtOnce)
 
 TEST(BaseThread, StartOnALiveObjectIsRefusedAndChangesNothing)
 {
-    CProbeThread t;
+    ProbeThread t;
     ASSERT_TRUE(t.Start());
     const platform::ThreadHandle hThread = t.Handle();
     EXPECT_NE(hThread, nullptr);
@@ -80,7 +80,7 @@ TEST(BaseThread, InstantBodyLeavesFinishedAndStartsAgain)
 #else
     const int nRounds = 300;
 #endif
-    CInstantThread t;
+    InstantThread t;
     for (int i = 0; i < nRounds; ++i) {
         ASSERT_TRUE(t.Start()) << "round " << i;
         t.WaitEnd();

@@ -11,7 +11,7 @@ TEST(FileExLarge, SeekTellAndSizeBeyondFourGiB)
     const int64_t llMarkPos = (int64_t(4) << 30) + 12345;
     TempDir dir;
     {
-        CFileProbe file;
+        FileProbe file;
         ASSERT_EQ(file.Open(dir / "big.bin", "wb"), 1);
         ASSERT_EQ(file.Seek(llMarkPos, 0), 0);
         EXPECT_EQ(file.Tell(), llMarkPos);
@@ -24,7 +24,7 @@ TEST(FileExLarge, SeekTellAndSizeBeyondFourGiB)
     }
     EXPECT_EQ(fs::file_size(dir / "big.bin"), uint64_t(llSize));
 
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(dir / "big.bin", "rb"), 1);
     EXPECT_EQ(file.GetSize(), llSize);
     EXPECT_EQ(file.Tell(), 0);

@@ -45,7 +45,7 @@ TEST(MemberPath, SuffixDecidesWhetherAPathNamesAMember)
         TempDir dir;
         const PathString path = ToLibraryPath(dir.Path()) + Utf16(std::string(1, char(fs::path::preferred_separator))) +
                                 Utf16("disc" + c.suffix);
-        CFileProbe file;
+        FileProbe file;
         EXPECT_EQ(file.Open(path, "rb"), c.bMember ? 1 : 0);
         EXPECT_EQ(file.IsIsoMember(), c.bMember);
         EXPECT_FALSE(file.HasStream());
@@ -62,7 +62,7 @@ TEST(MemberPath, FileEndingInIsoIsAnOrdinaryFile)
 {
     TempDir dir;
     WriteBytes(dir / "disc.iso", Bytes(3000, 0x5A));
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(dir / "disc.iso", "rb"), 1);
     EXPECT_TRUE(file.HasStream());
     EXPECT_FALSE(file.IsIsoMember());
@@ -73,7 +73,7 @@ TEST(MemberPath, MemberAnswersWithoutTouchingAnyFile)
 {
     TempDir dir;
     WriteBytes(dir / "disc.iso", Bytes(100, 0x11));
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(dir / "disc.iso:VTS_01_1", "wb"), 1);
     EXPECT_TRUE(file.IsIsoMember());
     EXPECT_NE(file.GetPath(), nullptr);

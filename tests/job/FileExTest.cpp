@@ -30,7 +30,7 @@ TEST(FileEx, PathWithoutADotOpensAsAFile)
     TempDir dir;
     WriteBytes(dir / "plainfile", Bytes{'a', 'b', 'c', 'd', 'e'});
     CurrentFolder cwd(dir.Path());
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(Utf16("plainfile"), "rb"), 1);
     EXPECT_TRUE(file.HasStream());
     EXPECT_FALSE(file.IsIsoMember());
@@ -47,7 +47,7 @@ TEST(FileEx, ReopenClosesTheOldStreamAlsoWhenTheNewOpenFails)
 {
     TempDir dir;
     const int nHandlesBefore = CountOpenHandles();
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(dir / "a.bin", "wb"), 1);
     EXPECT_EQ(file.Write("first", 5), 5u);
     ASSERT_EQ(file.Open(dir / "b.bin", "wb"), 1);
@@ -70,7 +70,7 @@ TEST(FileEx, GetSizeOfAnEmptyFileIsZero)
 {
     TempDir dir;
     WriteBytes(dir / "empty.bin", Bytes());
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(dir / "empty.bin", "rb"), 1);
     EXPECT_EQ(file.GetSize(), 0);
     EXPECT_EQ(file.Tell(), 0);
@@ -83,7 +83,7 @@ TEST(FileEx, GetSizeKeepsThePosition)
     TempDir dir;
     const Bytes content = Counting(10000);
     WriteBytes(dir / "data.bin", content);
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(dir / "data.bin", "rb"), 1);
     Bytes head(1234);
     ASSERT_EQ(file.Read(head.data(), 1234), 1234u);
@@ -99,7 +99,7 @@ TEST(FileEx, ReadNearTheEndIsShortAndZeroAtTheEnd)
     TempDir dir;
     const Bytes content = Counting(5000);
     WriteBytes(dir / "data.bin", content);
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(dir / "data.bin", "rb"), 1);
     ASSERT_EQ(file.Seek(4000, 0), 0);
     Bytes tail(2048);
@@ -113,7 +113,7 @@ TEST(FileEx, SeekWithAnUnknownOriginFailsAndStays)
 {
     TempDir dir;
     WriteBytes(dir / "data.bin", Counting(100));
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(dir / "data.bin", "rb"), 1);
     ASSERT_EQ(file.Seek(10, 0), 0);
     const struct {
@@ -136,7 +136,7 @@ TEST(FileEx, NullOrEmptyModeFailsAndCreatesNothing)
     WriteBytes(dir / "data.bin", Counting(10));
     for (const char *pszMode : {static_cast<const char *>(nullptr), ""}) {
         SCOPED_TRACE(pszMode ? "empty mode" : "null mode");
-        CFileProbe file;
+        FileProbe file;
         ASSERT_EQ(file.Open(dir / "data.bin", "rb"), 1);
         EXPECT_EQ(file.Open(dir / "new.bin", pszMode), 0);
         EXPECT_FALSE(file.HasStream());
@@ -149,7 +149,7 @@ TEST(FileEx, FolderDoesNotOpen)
 {
     TempDir dir;
     fs::create_directory(dir / "folder");
-    CFileProbe file;
+    FileProbe file;
     EXPECT_EQ(file.Open(dir / "folder", "rb"), 0);
     EXPECT_FALSE(file.HasStream());
     EXPECT_EQ(file.Open(dir / "folder", "wb"), 0);
@@ -167,7 +167,7 @@ TEST(FileEx, NonAsciiPaths)
     fs::create_directory(japanese);
     const Bytes source = WriteCleanSource(greek / fs::u8path("ταινία.vob"), 6);
 
-    CFileProbe file;
+    FileProbe file;
     ASSERT_EQ(file.Open(greek / fs::u8path("ταινία.vob"), "rb"), 1);
     EXPECT_EQ(file.GetSize(), int64_t(source.size()));
     file.Close();
@@ -191,7 +191,7 @@ TEST(FileEx, UnpairedSurrogateInThePath)
     PathString path = ToLibraryPath(dir / "bad");
     path += pellicor_char16(0xD800);
     path += Utf16("name.bin");
-    CFileProbe file;
+    FileProbe file;
     const int nOpened = file.Open(path, "wb");
 #ifdef _WIN32
     if (nOpened) {

@@ -10,7 +10,7 @@
 namespace pellicor {
 namespace test {
 
-class CFileProbe : public FileEx {
+class FileProbe : public FileEx {
 public:
     bool HasStream() const { return m_fp != nullptr; }
     int Open(const PathString &path, const char *pszMode) { return FileEx::Open(path.c_str(), pszMode); }

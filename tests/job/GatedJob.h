@@ -15,16 +15,16 @@
 namespace pellicor {
 namespace test {
 
-class CGatedJob : public CVOBFileRepair {
+class GatedJob : public CVOBFileRepair {
 public:
-    CGatedJob(const PathString &src, const PathString &dst)
+    GatedJob(const PathString &src, const PathString &dst)
         : CVOBFileRepair(src.c_str(), dst.c_str()), m_bHoldPrepare(false), m_nPrepareEntered(0)
     {
         SetDiagnosticStream(nullptr);
     }
     // The worker calls this class's Prepare: it must have ended before the
     // derived part goes.
-    ~CGatedJob() override { Stop(); }
+    ~GatedJob() override { Stop(); }
 
     // The handle the exported functions take; Pellicor_Uninit deletes it.
     PELLICOR_HANDLE Handle() { return reinterpret_cast<PELLICOR_HANDLE>(static_cast<CVOBFileRepair *>(this)); }
@@ -51,7 +51,7 @@ private:
 // event number nHoldAt of a run, until the job is asked to stop. Every
 // event is logged.
 struct CopyHold {
-    CGatedJob *pJob = nullptr;
+    GatedJob *pJob = nullptr;
     int nHoldAt = 0;
     std::atomic<int> nProgressSeen{0};
     std::atomic<bool> bArmed{true};
@@ -76,7 +76,7 @@ inline int32_t PELLICOR_CALL HoldAtProgress(uint32_t nEvent, int64_t llValue, ui
 
 // Starts a run of the job that is held inside its progress event number
 // nHoldAt, and returns once the worker is held there.
-inline void StartHeldAtProgress(CGatedJob &job, CopyHold &hold, int nHoldAt)
+inline void StartHeldAtProgress(GatedJob &job, CopyHold &hold, int nHoldAt)
 {
     hold.pJob = &job;
     hold.nHoldAt = nHoldAt;

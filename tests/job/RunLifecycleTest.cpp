@@ -14,9 +14,9 @@ using namespace pellicor::test;
 namespace {
 
 // The job is owned by the handle from here on; Pellicor_Uninit deletes it.
-CGatedJob *NewGatedJob(const fs::path &src, const fs::path &dst)
+GatedJob *NewGatedJob(const fs::path &src, const fs::path &dst)
 {
-    CGatedJob *pJob = new CGatedJob(ToLibraryPath(src), ToLibraryPath(dst));
+    GatedJob *pJob = new GatedJob(ToLibraryPath(src), ToLibraryPath(dst));
     EXPECT_TRUE(pJob->IsReady());
     return pJob;
 }
@@ -36,7 +36,7 @@ TEST(RunLifecycle, StartOnARunningJobWaitsAndResetsTheCodeOnly)
 {
     TempDir dir;
     const Bytes source = WriteCleanSource(dir / "in.vob", 40);
-    CGatedJob *pJob = NewGatedJob(dir / "in.vob", dir / "out.vob");
+    GatedJob *pJob = NewGatedJob(dir / "in.vob", dir / "out.vob");
     PELLICOR_HANDLE h = pJob->Handle();
     CopyHold hold;
     StartHeldAtProgress(*pJob, hold, 20);
@@ -67,7 +67,7 @@ TEST(RunLifecycle, LaterRunsStartWithOkAndTheOldProgress)
 {
     TempDir dir;
     const Bytes source = WriteCleanSource(dir / "in.vob", 4);
-    CGatedJob *pJob = NewGatedJob(dir / "in.vob", dir / "out.vob");
+    GatedJob *pJob = NewGatedJob(dir / "in.vob", dir / "out.vob");
     PELLICOR_HANDLE h = pJob->Handle();
 
     EXPECT_EQ(RunToEnd(h), REPAIR_OK);
@@ -105,7 +105,7 @@ TEST(RunLifecycle, StopDuringTheCopyKeepsTheWholePacksWritten)
     PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
     TempDir dir;
     const Bytes source = ReadBytes(ntsc);
-    CGatedJob *pJob = NewGatedJob(ntsc, dir / "out.vob");
+    GatedJob *pJob = NewGatedJob(ntsc, dir / "out.vob");
     PELLICOR_HANDLE h = pJob->Handle();
     CopyHold hold;
     StartHeldAtProgress(*pJob, hold, 300);
