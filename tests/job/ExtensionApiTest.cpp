@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,11 @@
 #include "PellicorExt.h"
 #include "SourceBytes.h"
 #include "TestFiles.h"
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 using namespace pellicor::test;
 
@@ -256,6 +263,34 @@ TEST(ExtensionApi, EveryDiagnosticLineReachesTheSink)
     EXPECT_EQ(lines, byStream.diagnostics);
     EXPECT_NE(lines.find("new cell pos = "), std::string::npos);
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// With no address space left for a thread's stack, StartRepair cannot start
+// the worker: the line that says so goes where the job's lines go, not to
+// standard output. (The sanitizers reserve address space of their own.)
+// In a child process of its own: 0 when the line came through the sink.
+[[noreturn]] void StartWithoutAddressSpace()
+{
+    std::string lines;
+    PELLICOR_HANDLE h = Pellicor_Init(Utf16("a.vob").c_str(), Utf16("b.vob").c_str());
+    PellicorExt_SetDiagnosticSink(
+        h, [](void *p, const char *pszLine) { *static_cast<std::string *>(p) += pszLine; }, &lines);
+    long nPages = 0;
+    std::ifstream("/proc/self/statm") >> nPages;
+    const rlim_t nLimit = rlim_t(nPages) * rlim_t(sysconf(_SC_PAGESIZE)) + (1 << 20);
+    const struct rlimit rl = {nLimit, nLimit};
+    setrlimit(RLIMIT_AS, &rl);
+    StartRepair(h);
+    const bool bTold = lines == "BaseThread::Start() Failed.\r\n";
+    std::fflush(stdout);
+    std::_Exit(bTold && PellicorExt_HasRunEnded(h) ? 0 : 1);
+}
+
+TEST(ExtensionApi, ThreadStartFailureIsToldThroughTheSink)
+{
+    EXPECT_EXIT(StartWithoutAddressSpace(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(ExtensionApi, RunEndIsToldWithoutWaiting)
 {
