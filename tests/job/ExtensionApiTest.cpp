@@ -288,6 +288,9 @@ TEST(ExtensionApi, EveryDiagnosticLineReachesTheSink)
 
 TEST(ExtensionApi, ThreadStartFailureIsToldThroughTheSink)
 {
+    // A fresh process: threads of earlier tests leave stacks that a new
+    // thread would take without asking for address space.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(StartWithoutAddressSpace(), ::testing::ExitedWithCode(0), "");
 }
 #endif
