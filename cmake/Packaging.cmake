@@ -30,6 +30,9 @@ if(TARGET pellicor_cli)
   add_subdirectory(packaging/man)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/pellicor
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT cli)
+  # The schema of scan --json, for scripts that check what they read.
+  install(FILES ${PROJECT_SOURCE_DIR}/schema/pellicor-scan.schema.json
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/pellicor COMPONENT cli)
 endif()
 add_subdirectory(packaging/debian)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/example/host-posix.c
