@@ -66,6 +66,10 @@ std::vector<ReaderCase> Cases()
     // The second buffer is short (50 packs and 5 bytes); its last pack ends
     // on its last byte.
     v.push_back({"pack ends on the last byte of a short buffer", Inserted(clean150, 120, 5), clean150, 1000000, -1});
+    // The last refill holds exactly one pack: it is copied, not taken for
+    // the end.
+    const Bytes clean101 = CleanStream(101);
+    v.push_back({"last refill of exactly one pack", clean101, clean101, 1000000, 101});
     v.push_back({"tail of 2047 bytes dropped", Concat({clean10, Bytes(clean150.begin(), clean150.begin() + 2047)}),
                  clean10, 100, 10});
     v.push_back({"tail of 1 byte dropped", Concat({clean10, Bytes(1, 0x00)}), clean10, 100, 10});

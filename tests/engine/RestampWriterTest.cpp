@@ -131,6 +131,28 @@ const ClockCase kClockCases[] = {
      {{1, 50000, 10}}},
 };
 
+// After a jump, a stamp in the pack's last packet (not its first) moves
+// with the rest of the pack's clock.
+TEST(RestampWriter, StampInTheLastPacketOfAPackMovesToo)
+{
+    auto pack = [](int64_t llScr, int64_t llPts) {
+        return PackBuilder().Scr(llScr).Pes(0xE0, -1, -1, 0, 600).Pes(0xBD, llPts, -1, 5, 300).Build();
+    };
+    const Bytes src = Concat({pack(1000, 46000), pack(1146, 46100), pack(900000, 945000), pack(900146, 945100)});
+    const RunOutcome o = Repair(src);
+    ASSERT_EQ(o.run.nRetCode, REPAIR_OK);
+    ASSERT_EQ(o.target.size(), src.size());
+    ASSERT_EQ(o.jumps.size(), 1u);
+    // The second packet's PTS lies after the pack header, the first packet
+    // (6 + 3 + 600 bytes) and its own head of 9.
+    const size_t nPts = 14 + 6 + 3 + 600 + 9;
+    const int64_t llOffset = (1146 + 147) - 900000;
+    EXPECT_EQ(ReadTimeStamp(&o.target[nPts]), 46000);
+    EXPECT_EQ(ReadTimeStamp(&o.target[2 * 2048 + nPts]), 945000 + llOffset);
+    EXPECT_EQ(ReadTimeStamp(&o.target[3 * 2048 + nPts]), 945100 + llOffset);
+    EXPECT_EQ(ReadScr(&o.target[3 * 2048]), 900146 + llOffset);
+}
+
 TEST(RestampWriter, ClockTable)
 {
     for (const ClockCase &c : kClockCases) {

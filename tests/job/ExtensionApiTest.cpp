@@ -238,6 +238,47 @@ TEST(ExtensionApi, PacksInBytesNeverReadAreNotTaken)
     }
 }
 
+// Packs back to back are no damage, however the loads fall: the observer
+// hears of a stretch only when there are bytes in it.
+TEST(ExtensionApi, ObserverHearsOfDamageOnlyWithBytesInIt)
+{
+    struct Heard {
+        std::vector<std::pair<int64_t, int64_t>> damage;
+    };
+    const Bytes clean = CleanStream(250);
+    const struct {
+        const char *pszName;
+        Bytes source;
+        std::vector<std::pair<int64_t, int64_t>> damage;
+    } kCases[] = {
+        {"clean", clean, {}},
+        {"one byte between packs 99 and 100",
+         Concat({Bytes(clean.begin(), clean.begin() + 100 * 2048), Bytes(1, 0xAA),
+                 Bytes(clean.begin() + 100 * 2048, clean.end())}),
+         {{100 * 2048, 1}}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        MemorySource source;
+        source.bytes = c.source;
+        Heard heard;
+        PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
+        PellicorExt_SetDiagnostics(h, nullptr);
+        const PellicorExtSource src = source.Ops();
+        PellicorExt_SetSource(h, &src);
+        PellicorExt_SetDryRun(h, 1);
+        PellicorExtObserver observer = {};
+        observer.pContext = &heard;
+        observer.pfnDamage = [](void *p, int64_t llOffset, int64_t llLength) {
+            static_cast<Heard *>(p)->damage.push_back({llOffset, llLength});
+        };
+        PellicorExt_SetObserver(h, &observer);
+        EXPECT_EQ(RunToEnd(h), REPAIR_OK);
+        Pellicor_Uninit(h);
+        EXPECT_EQ(heard.damage, c.damage);
+    }
+}
+
 TEST(ExtensionApi, DryRunOfOperationsCountsWithoutATarget)
 {
     MemorySource source;
