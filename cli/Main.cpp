@@ -7,8 +7,9 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "Help.h"
-#include "Signals.h"
 #include "pellicor.h"
+#include "platform/Entry.h"
+#include "platform/Signals.h"
 
 namespace pellicor {
 namespace cli {
@@ -21,7 +22,7 @@ int UsageError(const char *pszCommand, const std::string &strError)
     return EXIT_USAGE;
 }
 
-static int Main(int argc, char **argv)
+int RunPellicor(int argc, char **argv)
 {
     if (argc < 2)
         return UsageError(nullptr, "no command given (repair or scan)");
@@ -39,8 +40,9 @@ static int Main(int argc, char **argv)
             return UsageError(nullptr, "unknown option '" + strCommand + "'");
         return UsageError(nullptr, "unknown command '" + strCommand + "' (repair or scan)");
     }
-    if (!InstallSignalHandlers()) {
-        std::fprintf(stderr, "pellicor: cannot set up signal handling: out of file descriptors\n");
+    std::string strWhy;
+    if (!InstallSignalHandlers(strWhy)) {
+        std::fprintf(stderr, "pellicor: cannot set up signal handling: %s\n", strWhy.c_str());
         return EXIT_ENGINE;
     }
     return strCommand == "repair" ? RunRepairCommand(argc - 1, argv + 1) : RunScanCommand(argc - 1, argv + 1);
@@ -48,8 +50,3 @@ static int Main(int argc, char **argv)
 
 } // namespace cli
 } // namespace pellicor
-
-int main(int argc, char **argv)
-{
-    return pellicor::cli::Main(argc, argv);
-}

@@ -1,0 +1,17 @@
+// Facts of the system the command runs on.
+#ifndef PELLICOR_CLI_PLATFORM_SYSTEM_H
+#define PELLICOR_CLI_PLATFORM_SYSTEM_H
+
+namespace pellicor {
+namespace cli {
+
+// Processors online; less than 1 when it cannot be told.
+int ProcessorCount();
+// Lines the help texts add on this system (what it cannot do yet), each
+// ending in a newline, then an empty line; empty where there is nothing.
+const char *SystemHelpNote();
+
+} // namespace cli
+} // namespace pellicor
+
+#endif
