@@ -41,6 +41,24 @@ static bool ParseJobs(const char *psz, int &nJobs)
     return true;
 }
 
+// Whether the option that getopt_long answers as nVal takes a value.
+static bool TakesValue(const struct option *pLong, int nVal)
+{
+    for (; pLong->name; ++pLong)
+        if (pLong->val == nVal)
+            return pLong->has_arg == required_argument;
+    return false;
+}
+
+// The message for an option getopt_long does not take; strArg is the
+// argument it was looking at.
+static std::string UnknownOption(const std::string &strArg)
+{
+    if (optopt && strArg.compare(0, 2, "--") != 0)
+        return std::string("unknown option '-") + char(optopt) + "'";
+    return "unknown option '" + strArg.substr(0, strArg.find('=')) + "'";
+}
+
 bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std::string &strError)
 {
     const bool bRepair = eCommand == COMMAND_REPAIR;
@@ -48,7 +66,7 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
     // The leading ':' makes a missing argument tell itself apart from an
     // unknown option.
     const char *pszShort = bRepair ? ":hqvfo:j:" : ":hq";
-    optind = 0; // glibc: start afresh, with GNU argument permutation
+    optind = 0; // start afresh (glibc and MinGW alike), with GNU argument permutation
     opterr = 0;
     for (;;) {
         const int nPrev = optind ? optind : 1;
@@ -72,15 +90,14 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         case OPT_RESCUE: options.bRescue = true; break;
         case OPT_JSON: options.bJson = true; break;
         case ':':
-            strError = optopt ? std::string("option '-") + char(optopt) + "' needs a value"
-                              : "option '" + strArg + "' needs a value";
+            // BSD's getopt_long (MinGW's) answers ':' as well for a value
+            // given to an option that takes none, which glibc's answers
+            // '?': both builds tell it as glibc's does.
+            strError = optopt != 0 && !TakesValue(pLong, optopt) ? UnknownOption(strArg)
+                       : optopt ? std::string("option '-") + char(optopt) + "' needs a value"
+                                : "option '" + strArg + "' needs a value";
             return false;
-        default:
-            if (optopt && strArg.compare(0, 2, "--") != 0)
-                strError = std::string("unknown option '-") + char(optopt) + "'";
-            else
-                strError = "unknown option '" + strArg.substr(0, strArg.find('=')) + "'";
-            return false;
+        default: strError = UnknownOption(strArg); return false;
         }
     }
     for (int i = optind; i < argc; ++i)

@@ -63,6 +63,44 @@ CLEAN_SCAN = """\
 """
 
 
+# Every usage error with its exact message (status 1, nothing on stdout).
+USAGE_CASES = [
+    ([], "pellicor: no command given (repair or scan)\nTry 'pellicor --help' for more information.\n"),
+    (["fix"], "pellicor: unknown command 'fix' (repair or scan)\nTry 'pellicor --help' for more information.\n"),
+    (["--frob"], "pellicor: unknown option '--frob'\nTry 'pellicor --help' for more information.\n"),
+    (["repair", "--frob", "a", "b"],
+     "pellicor repair: unknown option '--frob'\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "-x", "a", "b"],
+     "pellicor repair: unknown option '-x'\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "a"],
+     "pellicor repair: give SRC and DST, or -o DIR FILE...\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["repair", "a", "b", "c"],
+     "pellicor repair: give SRC and DST only; for several files use -o DIR FILE...\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["repair", "-j", "0", "-o", ".", "a"],
+     "pellicor repair: invalid number of jobs '0' (a whole number from 1 to 1024)\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["repair", "a", "-o"],
+     "pellicor repair: option '-o' needs a value\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "-o", ".", "x/a.vob", "y/a.vob"],
+     "pellicor repair: x/a.vob and y/a.vob would both be written to ./a.vob\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["scan"], "pellicor scan: give the files to scan\nTry 'pellicor scan --help' for more information.\n"),
+    (["scan", "--force", "a"],
+     "pellicor scan: unknown option '--force'\nTry 'pellicor scan --help' for more information.\n"),
+    # GNU order: an option after an operand is an option, and "--" ends
+    # them; a value given to an option that takes none is no option of ours.
+    (["repair", "a", "-x", "b"],
+     "pellicor repair: unknown option '-x'\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "a", "--", "-x", "b"],
+     "pellicor repair: give SRC and DST only; for several files use -o DIR FILE...\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["scan", "--json=1", "a"],
+     "pellicor scan: unknown option '--json'\nTry 'pellicor scan --help' for more information.\n"),
+]
+
+
 _shared_bin = None
 
 
@@ -158,33 +196,7 @@ class StatusTest(Dir):
     """Every exit status with its exact message, and what each leaves behind."""
 
     def test_usage_errors(self):
-        cases = [
-            ([], "pellicor: no command given (repair or scan)\nTry 'pellicor --help' for more information.\n"),
-            (["fix"], "pellicor: unknown command 'fix' (repair or scan)\nTry 'pellicor --help' for more information.\n"),
-            (["--frob"], "pellicor: unknown option '--frob'\nTry 'pellicor --help' for more information.\n"),
-            (["repair", "--frob", "a", "b"],
-             "pellicor repair: unknown option '--frob'\nTry 'pellicor repair --help' for more information.\n"),
-            (["repair", "-x", "a", "b"],
-             "pellicor repair: unknown option '-x'\nTry 'pellicor repair --help' for more information.\n"),
-            (["repair", "a"],
-             "pellicor repair: give SRC and DST, or -o DIR FILE...\n"
-             "Try 'pellicor repair --help' for more information.\n"),
-            (["repair", "a", "b", "c"],
-             "pellicor repair: give SRC and DST only; for several files use -o DIR FILE...\n"
-             "Try 'pellicor repair --help' for more information.\n"),
-            (["repair", "-j", "0", "-o", ".", "a"],
-             "pellicor repair: invalid number of jobs '0' (a whole number from 1 to 1024)\n"
-             "Try 'pellicor repair --help' for more information.\n"),
-            (["repair", "a", "-o"],
-             "pellicor repair: option '-o' needs a value\nTry 'pellicor repair --help' for more information.\n"),
-            (["repair", "-o", ".", "x/a.vob", "y/a.vob"],
-             "pellicor repair: x/a.vob and y/a.vob would both be written to ./a.vob\n"
-             "Try 'pellicor repair --help' for more information.\n"),
-            (["scan"], "pellicor scan: give the files to scan\nTry 'pellicor scan --help' for more information.\n"),
-            (["scan", "--force", "a"],
-             "pellicor scan: unknown option '--force'\nTry 'pellicor scan --help' for more information.\n"),
-        ]
-        for args, stderr in cases:
+        for args, stderr in USAGE_CASES:
             with self.subTest(args=args):
                 self.assertEqual(run(args, cwd=self.dir), (1, "", stderr))
         self.assertEqual(self.listing(), [])
