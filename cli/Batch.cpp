@@ -1,12 +1,13 @@
 #include "Batch.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 
 #include "ExitStatus.h"
 #include "PathText.h"
-#include "Signals.h"
+#include "platform/ErrorText.h"
+#include "platform/FileSystem.h"
+#include "platform/Signals.h"
 
 namespace pellicor {
 namespace cli {
@@ -22,12 +23,12 @@ static double Now()
 // ": the OS's reason" when the engine heard one.
 static std::string Reason(const PellicorExtError &error)
 {
-    return error.nError ? ": " + ErrnoText(error.nError) : std::string();
+    return error.nError ? ": " + ErrorText(error.nError) : std::string();
 }
 
-static int SignalStatus(int nSignal)
+static int StopStatus(StopRequest eStop)
 {
-    return nSignal == SIGTERM ? EXIT_SIGTERM : nSignal == SIGHUP ? EXIT_SIGHUP : EXIT_SIGINT;
+    return eStop == STOP_TERMINATE ? EXIT_SIGTERM : eStop == STOP_HANGUP ? EXIT_SIGHUP : EXIT_SIGINT;
 }
 
 void Batch::Fail(BatchItem &item, int nStatus, const std::string &strMessage)
@@ -47,7 +48,7 @@ void Batch::StartItem(BatchItem &item)
         return Fail(item, nStatus, strMessage);
     if (!item.strTarget.empty()) {
         item.pTarget.reset(new TargetFile(item.strTarget, m_settings.bForce));
-        nStatus = item.pTarget->Create(item.source.Stat(), item.strSource, strMessage);
+        nStatus = item.pTarget->Create(item.source.Info().id, item.strSource, strMessage);
         if (nStatus != EXIT_OK)
             return Fail(item, nStatus, strMessage);
     }
@@ -58,9 +59,9 @@ void Batch::StartItem(BatchItem &item)
 }
 
 // Decides what becomes of the run's output, and the file's status.
-void Batch::EndItem(BatchItem &item, int nSignal)
+void Batch::EndItem(BatchItem &item, StopRequest eStop)
 {
-    if (nSignal)
+    if (eStop != STOP_NONE)
         item.pRun->Stop();
     item.result = item.pRun->Finish();
     item.source.Close();
@@ -93,9 +94,10 @@ void Batch::EndItem(BatchItem &item, int nSignal)
         strLeft = "; nothing was written under the name " + strDst;
     };
 
-    if (nSignal) {
+    if (eStop != STOP_NONE) {
         settle();
-        Fail(item, SignalStatus(nSignal), strSrc + ": " + (nSignal == SIGINT ? "interrupted" : "terminated") + strLeft);
+        Fail(item, StopStatus(eStop),
+             strSrc + ": " + (eStop == STOP_INTERRUPT ? "interrupted" : "terminated") + strLeft);
         return;
     }
     switch (r.nRetCode) {
@@ -164,13 +166,13 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
     const size_t nJobs = m_settings.nJobs > 0 ? size_t(m_settings.nJobs) : 1;
     size_t nNext = 0;
     std::vector<BatchItem *> vRunning;
-    int nSignal = 0;
+    StopRequest eStop = STOP_NONE;
     int64_t llTotal = 0;
     bool bSizesKnown = false;
 
     for (;;) {
-        nSignal = ReceivedSignal();
-        if (nSignal)
+        eStop = ReceivedStop();
+        if (eStop != STOP_NONE)
             break;
         while (vRunning.size() < nJobs && nNext < vItems.size()) {
             BatchItem &item = *vItems[nNext++];
@@ -180,7 +182,7 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
         }
         for (size_t i = 0; i < vRunning.size();) {
             if (vRunning[i]->pRun->HasEnded()) {
-                EndItem(*vRunning[i], 0);
+                EndItem(*vRunning[i], STOP_NONE);
                 vRunning.erase(vRunning.begin() + long(i));
             } else {
                 ++i;
@@ -195,9 +197,9 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
         if (!bSizesKnown || nNext < vItems.size()) {
             llTotal = 0;
             for (const auto &p : vItems) {
-                struct stat st;
-                if (stat(p->strSource.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                    llTotal += int64_t(st.st_size);
+                PathInfo info;
+                if (Examine(p->strSource, info) == 0 && info.bRegular)
+                    llTotal += info.llSize;
             }
             bSizesKnown = true;
         }
@@ -219,11 +221,11 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
     }
 
     bar.Clear();
-    if (nSignal) {
+    if (eStop != STOP_NONE) {
         // Every running job is stopped through the engine, then settled;
         // files not yet started are left alone.
         for (BatchItem *p : vRunning)
-            EndItem(*p, nSignal);
+            EndItem(*p, eStop);
         ReportReady(vItems);
         // Later files that have ended are told too, though an earlier one
         // was never started.
@@ -236,7 +238,7 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
             m_report(item);
         }
         m_pBar = nullptr;
-        return SignalStatus(nSignal);
+        return StopStatus(eStop);
     }
     m_pBar = nullptr;
 

@@ -1,7 +1,8 @@
 // Runs repairs or scans of many files, a few at once, with one progress
 // display, and reports each file's outcome in command-line order as soon
-// as it and every file before it have ended. SIGINT and SIGTERM stop every
-// running job from the main thread.
+// as it and every file before it have ended. A stop request (SIGINT,
+// SIGTERM, SIGHUP; Ctrl-C and the console's other events on Windows) stops
+// every running job from the main thread.
 #ifndef PELLICOR_CLI_BATCH_H
 #define PELLICOR_CLI_BATCH_H
 
@@ -14,6 +15,7 @@
 #include "RepairRun.h"
 #include "SourceFile.h"
 #include "TargetFile.h"
+#include "platform/Signals.h"
 
 namespace pellicor {
 namespace cli {
@@ -58,7 +60,7 @@ public:
 
 private:
     void StartItem(BatchItem &item);
-    void EndItem(BatchItem &item, int nSignal);
+    void EndItem(BatchItem &item, StopRequest eStop);
     void Fail(BatchItem &item, int nStatus, const std::string &strMessage);
     void ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems);
 

@@ -1,6 +1,7 @@
 #include "Help.h"
 
 #include "ExitStatus.h"
+#include "platform/System.h"
 
 namespace pellicor {
 namespace cli {
@@ -81,17 +82,17 @@ static const char kScanUsage[] =
 
 std::string MainHelp()
 {
-    return kMainUsage + ExitStatusTable();
+    return kMainUsage + (SystemHelpNote() + ExitStatusTable());
 }
 
 std::string RepairHelp()
 {
-    return kRepairUsage + ExitStatusTable();
+    return kRepairUsage + (SystemHelpNote() + ExitStatusTable());
 }
 
 std::string ScanHelp()
 {
-    return kScanUsage + ExitStatusTable();
+    return kScanUsage + (SystemHelpNote() + ExitStatusTable());
 }
 
 } // namespace cli

@@ -8,9 +8,9 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "Help.h"
-#include "PathText.h"
-#include "Signals.h"
 #include "pellicor.h"
+#include "platform/Entry.h"
+#include "platform/Signals.h"
 
 namespace pellicor {
 namespace cli {
@@ -35,12 +35,12 @@ static int CloseStdout(int nStatus)
     if (std::fclose(stdout) == 0 && !bLost)
         return nStatus;
     const int nCloseErr = errno ? errno : nErr;
-    std::fprintf(stderr, "pellicor: write error on standard output%s\n",
-                 nCloseErr ? (": " + ErrnoText(nCloseErr)).c_str() : "");
+    std::fprintf(stderr, "pellicor: write error on standard output%s%s\n", nCloseErr ? ": " : "",
+                 nCloseErr ? std::strerror(nCloseErr) : "");
     return nStatus == EXIT_OK ? EXIT_STDOUT : nStatus;
 }
 
-static int Main(int argc, char **argv)
+static int RunCommand(int argc, char **argv)
 {
     if (argc < 2)
         return UsageError(nullptr, "no command given (repair or scan)");
@@ -58,17 +58,18 @@ static int Main(int argc, char **argv)
             return UsageError(nullptr, "unknown option '" + strCommand + "'");
         return UsageError(nullptr, "unknown command '" + strCommand + "' (repair or scan)");
     }
-    if (!InstallSignalHandlers()) {
-        std::fprintf(stderr, "pellicor: cannot set up signal handling: out of file descriptors\n");
+    std::string strWhy;
+    if (!InstallSignalHandlers(strWhy)) {
+        std::fprintf(stderr, "pellicor: cannot set up signal handling: %s\n", strWhy.c_str());
         return EXIT_ENGINE;
     }
     return strCommand == "repair" ? RunRepairCommand(argc - 1, argv + 1) : RunScanCommand(argc - 1, argv + 1);
 }
 
+int RunPellicor(int argc, char **argv)
+{
+    return CloseStdout(RunCommand(argc, argv));
+}
+
 } // namespace cli
 } // namespace pellicor
-
-int main(int argc, char **argv)
-{
-    return pellicor::cli::CloseStdout(pellicor::cli::Main(argc, argv));
-}

@@ -50,6 +50,36 @@ static bool ParseJobs(const char *psz, int &nJobs)
     return true;
 }
 
+// Whether the option that getopt_long answers as nVal takes a value.
+static bool TakesValue(const struct option *pLong, int nVal)
+{
+    for (; pLong->name; ++pLong)
+        if (pLong->val == nVal)
+            return pLong->has_arg == required_argument;
+    return false;
+}
+
+// What is wrong with the option getopt_long has just refused (c is ':' or
+// '?'), named as it was typed: the argument getopt has just passed,
+// wherever its permutation of the operands put it. BSD's getopt_long
+// (MinGW's) answers ':' as well for a value given to an option that takes
+// none, where glibc's answers '?': both builds tell it alike.
+static std::string OptionError(int c, const struct option *pLong, int argc, char **argv)
+{
+    const std::string strTyped = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+    const bool bLong = strTyped.compare(0, 2, "--") == 0;
+    const std::string strName = bLong ? strTyped.substr(0, strTyped.find('=')) : std::string();
+    if (bLong && strName.size() < strTyped.size() && IsLongOption(pLong, strName) &&
+        (c == '?' || !TakesValue(pLong, optopt)))
+        return "option '" + strName + "' takes no value";
+    if (c == ':')
+        return bLong ? "option '" + strName + "' needs a value"
+                     : std::string("option '-") + char(optopt) + "' needs a value";
+    if (!bLong && optopt)
+        return std::string("unknown option '-") + char(optopt) + "'";
+    return "unknown option '" + (bLong ? strName : strTyped) + "'";
+}
+
 bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std::string &strError)
 {
     const bool bRepair = eCommand == COMMAND_REPAIR;
@@ -57,14 +87,12 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
     // The leading ':' makes a missing argument tell itself apart from an
     // unknown option.
     const char *pszShort = bRepair ? ":hqvfo:j:" : ":hq";
-    optind = 0; // glibc: start afresh, with GNU argument permutation
+    optind = 0; // start afresh (glibc and MinGW alike), with GNU argument permutation
     opterr = 0;
     for (;;) {
-        const int nPrev = optind ? optind : 1;
         const int c = getopt_long(argc, argv, pszShort, pLong, nullptr);
         if (c == -1)
             break;
-        const std::string strArg = nPrev < argc ? argv[nPrev] : "";
         switch (c) {
         case 'h': options.bHelp = true; break;
         case 'q': options.bQuiet = true; break;
@@ -80,25 +108,8 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         case OPT_KEEP_PARTIAL: options.bKeepPartial = true; break;
         case OPT_RESCUE: options.bRescue = true; break;
         case OPT_JSON: options.bJson = true; break;
-        case ':': {
-            // Name the option as it was typed (--output-dir, not -o): the
-            // one getopt has just passed, wherever permutation put it.
-            const std::string strTyped = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-            strError = strTyped.compare(0, 2, "--") == 0
-                           ? "option '" + strTyped.substr(0, strTyped.find('=')) + "' needs a value"
-                           : std::string("option '-") + char(optopt) + "' needs a value";
-            return false;
-        }
-        default: {
-            const std::string strName = strArg.substr(0, strArg.find('='));
-            if (optopt && strArg.compare(0, 2, "--") != 0)
-                strError = std::string("unknown option '-") + char(optopt) + "'";
-            else if (strName.size() < strArg.size() && IsLongOption(pLong, strName))
-                strError = "option '" + strName + "' takes no value";
-            else
-                strError = "unknown option '" + strName + "'";
-            return false;
-        }
+        case ':':
+        default: strError = OptionError(c, pLong, argc, argv); return false;
         }
     }
     for (int i = optind; i < argc; ++i)

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/PathSyntax.h"
+
 namespace pellicor {
 namespace cli {
 
@@ -100,40 +102,56 @@ std::string Printable(const std::string &strText, bool bKeepControls)
     return out;
 }
 
+// The path without the separators that end it; a root keeps its own.
+static std::string WithoutTrailingSeparators(const std::string &strPath)
+{
+    std::string s = strPath;
+    const size_t nKeep = DriveLength(s) + 1;
+    while (s.size() > nKeep && IsPathSeparator(s.back()))
+        s.pop_back();
+    return s;
+}
+
+// The last separator after the drive, or npos.
+static size_t LastSeparator(const std::string &s)
+{
+    const size_t nDrive = DriveLength(s);
+    for (size_t i = s.size(); i > nDrive; --i)
+        if (IsPathSeparator(s[i - 1]))
+            return i - 1;
+    return std::string::npos;
+}
+
 std::string JoinPath(const std::string &strDir, const std::string &strName)
 {
-    std::string s = strDir;
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    return s == "/" ? s + strName : s + "/" + strName;
+    const std::string s = WithoutTrailingSeparators(strDir);
+    return !s.empty() && IsPathSeparator(s.back()) ? s + strName : s + "/" + strName;
 }
 
 std::string BaseName(const std::string &strPath)
 {
-    std::string s = strPath;
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    size_t nSlash = s.rfind('/');
-    return nSlash == std::string::npos || s == "/" ? s : s.substr(nSlash + 1);
+    const std::string s = WithoutTrailingSeparators(strPath);
+    const size_t nDrive = DriveLength(s);
+    const size_t nSep = LastSeparator(s);
+    if (nSep == std::string::npos)
+        return s.substr(nDrive);
+    return s.size() == nDrive + 1 ? s : s.substr(nSep + 1);
 }
 
 std::string DirName(const std::string &strPath)
 {
-    std::string s = strPath;
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    size_t nSlash = s.rfind('/');
-    if (nSlash == std::string::npos)
-        return ".";
-    if (nSlash == 0)
-        return "/";
-    return s.substr(0, nSlash);
+    const std::string s = WithoutTrailingSeparators(strPath);
+    const size_t nDrive = DriveLength(s);
+    const size_t nSep = LastSeparator(s);
+    if (nSep == std::string::npos)
+        return s.substr(0, nDrive) + ".";
+    if (nSep == nDrive)
+        return s.substr(0, nDrive + 1);
+    return s.substr(0, nSep);
 }
 
-std::string ErrnoText(int nErrno)
+std::string InSentence(std::string s)
 {
-    std::string s = std::strerror(nErrno);
-    // "I/O error" keeps its capitals; ordinary sentences start lower case.
     if (s.size() > 1 && std::isupper(static_cast<unsigned char>(s[0])) &&
         std::islower(static_cast<unsigned char>(s[1])))
         s[0] = char(std::tolower(static_cast<unsigned char>(s[0])));

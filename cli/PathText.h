@@ -26,10 +26,13 @@ std::string Printable(const std::string &strText, bool bKeepControls = false);
 std::string JoinPath(const std::string &strDir, const std::string &strName);
 // The last component of a path ("a/b.vob" gives "b.vob", "a/b/" gives "b").
 std::string BaseName(const std::string &strPath);
-// The folder that holds a path's last component; "." for a bare name.
+// The folder that holds a path's last component; "." for a bare name ("C:."
+// for one after a drive on Windows), so that DirName + "/" + a name always
+// names a sibling.
 std::string DirName(const std::string &strPath);
-// strerror(nErrno) starting in lower case, to sit inside a sentence.
-std::string ErrnoText(int nErrno);
+// The text starting in lower case, to sit inside a sentence; a word in
+// capitals ("I/O error") keeps them.
+std::string InSentence(std::string strText);
 
 } // namespace cli
 } // namespace pellicor

@@ -1,9 +1,7 @@
 #include "ProgressBar.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include "Units.h"
+#include "platform/Terminal.h"
 
 namespace pellicor {
 namespace cli {
@@ -15,7 +13,7 @@ ProgressBar::Mode ProgressBar::ModeFor(std::FILE *fp, bool bQuiet)
 {
     if (bQuiet)
         return MODE_NONE;
-    return isatty(fileno(fp)) ? MODE_TERMINAL : MODE_PLAIN;
+    return IsTerminal(fp) ? MODE_TERMINAL : MODE_PLAIN;
 }
 
 ProgressBar::ProgressBar(std::FILE *fp, Mode eMode)
@@ -50,10 +48,8 @@ static std::string CutToColumns(const std::string &strText, int nColumns)
 
 int ProgressBar::Width() const
 {
-    struct winsize ws = {};
-    if (ioctl(fileno(m_pOut), TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 20)
-        return ws.ws_col;
-    return 80;
+    const int nColumns = TerminalColumns(m_pOut);
+    return nColumns >= 20 ? nColumns : 80;
 }
 
 std::string ProgressBar::Line(const std::string &strLabel, int64_t llDone, int64_t llTotal, bool bBar) const

@@ -1,17 +1,16 @@
-#include <cerrno>
 #include <cstdio>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Batch.h"
 #include "Commands.h"
 #include "Damage.h"
 #include "ExitStatus.h"
-#include "FileLimit.h"
 #include "Help.h"
 #include "Options.h"
 #include "PathText.h"
+#include "platform/ErrorText.h"
+#include "platform/FileSystem.h"
+#include "platform/System.h"
 
 namespace pellicor {
 namespace cli {
@@ -77,15 +76,10 @@ int RunRepairCommand(int argc, char **argv)
     } else {
         if (options.vOperands.empty())
             return UsageError("repair", "give the files to repair into " + Printable(options.strOutDir));
-        struct stat st;
-        int nErr = 0;
-        if (stat(options.strOutDir.c_str(), &st) != 0)
-            nErr = errno;
-        else if (!S_ISDIR(st.st_mode))
-            nErr = ENOTDIR;
-        if (nErr) {
+        const int nErr = ExamineFolder(options.strOutDir);
+        if (nErr != 0) {
             std::fprintf(stderr, "pellicor: cannot write into %s: %s\n", Printable(options.strOutDir).c_str(),
-                         ErrnoText(nErr).c_str());
+                         ErrorText(nErr).c_str());
             return EXIT_TARGET;
         }
         std::map<std::string, std::string> mSeen;
@@ -103,7 +97,7 @@ int RunRepairCommand(int argc, char **argv)
     }
 
     BatchSettings settings;
-    settings.nJobs = options.nJobs > 0 ? options.nJobs : int(sysconf(_SC_NPROCESSORS_ONLN));
+    settings.nJobs = options.nJobs > 0 ? options.nJobs : ProcessorCount();
     long nFileLimit = 0;
     const int nWanted = settings.nJobs;
     settings.nJobs = JobsWithinFileLimit(nWanted, &nFileLimit);

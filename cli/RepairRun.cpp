@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Signals.h"
+#include "platform/Signals.h"
 
 namespace pellicor {
 namespace cli {

@@ -1,37 +1,11 @@
 #include "SourceFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "ExitStatus.h"
 #include "PathText.h"
+#include "platform/ErrorText.h"
 
 namespace pellicor {
 namespace cli {
-
-SourceFile::~SourceFile()
-{
-    Close();
-}
-
-void SourceFile::Close()
-{
-    if (m_nFd >= 0)
-        close(m_nFd);
-    m_nFd = -1;
-}
-
-static const char *KindOf(mode_t nMode)
-{
-    if (S_ISFIFO(nMode))
-        return "a pipe";
-    if (S_ISCHR(nMode))
-        return "a character device";
-    if (S_ISSOCK(nMode))
-        return "a socket";
-    return "not a regular file";
-}
 
 int SourceFile::Open(const std::string &strPath, std::string &strMessage)
 {
@@ -41,27 +15,24 @@ int SourceFile::Open(const std::string &strPath, std::string &strMessage)
                                "convert to UTF-16; rename the file";
         return EXIT_SOURCE;
     }
-    // Not blocking: a FIFO without a writer would hold the open for ever,
-    // and it is refused below anyway.
-    m_nFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (m_nFd < 0) {
-        const int nErr = errno;
-        strMessage = "cannot open " + strName + " for reading: " + ErrnoText(nErr);
+    int nErr = m_file.Open(strPath);
+    if (nErr != 0) {
+        strMessage = "cannot open " + strName + " for reading: " + ErrorText(nErr);
         return EXIT_SOURCE;
     }
-    if (fstat(m_nFd, &m_st) != 0) {
-        const int nErr = errno;
-        strMessage = "cannot examine " + strName + ": " + ErrnoText(nErr);
+    nErr = m_file.Examine(m_info);
+    if (nErr != 0) {
+        strMessage = "cannot examine " + strName + ": " + ErrorText(nErr);
         return EXIT_SOURCE;
     }
-    if (S_ISDIR(m_st.st_mode)) {
+    if (m_info.bFolder) {
         strMessage = "cannot read " + strName + ": it is a directory; give the VOB files inside it";
         return EXIT_SOURCE;
     }
     // The engine reads bytes again after every stretch it scans: a stream
     // that can be read only once would come out short without a word.
-    if (!S_ISREG(m_st.st_mode) && !S_ISBLK(m_st.st_mode)) {
-        strMessage = "cannot read " + strName + ": it is " + KindOf(m_st.st_mode) +
+    if (m_info.pszReadOnce) {
+        strMessage = "cannot read " + strName + ": it is " + m_info.pszReadOnce +
                      ", which can be read only once; save it to a file first";
         return EXIT_SOURCE;
     }
@@ -79,34 +50,16 @@ PellicorExtSource SourceFile::Ops()
 
 uint32_t SourceFile::ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError)
 {
-    const int nFd = static_cast<SourceFile *>(pThis)->m_nFd;
-    char *p = static_cast<char *>(pBuf);
-    uint32_t nDone = 0;
-    *pnError = 0;
-    while (nDone < nLen) {
-        const ssize_t n = pread(nFd, p + nDone, nLen - nDone, off_t(llOffset + nDone));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *pnError = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        nDone += uint32_t(n);
-    }
-    return nDone;
+    return static_cast<SourceFile *>(pThis)->m_file.ReadAt(pBuf, nLen, llOffset, pnError);
 }
 
 int64_t SourceFile::MeasureSize(void *pThis)
 {
-    SourceFile *pSource = static_cast<SourceFile *>(pThis);
-    if (S_ISREG(pSource->m_st.st_mode))
-        return int64_t(pSource->m_st.st_size);
-    // A block device has no size in its status; its end tells it. Reads are
-    // positional, so the descriptor's position plays no part.
-    const off_t llEnd = lseek(pSource->m_nFd, 0, SEEK_END);
-    return llEnd < 0 ? -1 : int64_t(llEnd);
+    const SourceFile *pSource = static_cast<SourceFile *>(pThis);
+    if (pSource->m_info.bRegular)
+        return pSource->m_info.llSize;
+    // A block device has no size in its status; its end tells it.
+    return pSource->m_file.End();
 }
 
 } // namespace cli

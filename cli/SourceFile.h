@@ -7,17 +7,17 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
 
 #include "PellicorExt.h"
+#include "platform/FileSystem.h"
+#include "platform/InputFile.h"
 
 namespace pellicor {
 namespace cli {
 
 class SourceFile {
 public:
-    SourceFile() : m_nFd(-1), m_st() {}
-    ~SourceFile();
+    SourceFile() : m_info() {}
     SourceFile(const SourceFile &) = delete;
     SourceFile &operator=(const SourceFile &) = delete;
 
@@ -28,16 +28,17 @@ public:
     PellicorExtSource Ops();
     // Once the engine is done with the file: a long batch must not hold
     // a descriptor for every file it has seen.
-    void Close();
-    const struct stat &Stat() const { return m_st; }
-    int64_t Size() const { return int64_t(m_st.st_size); }
+    void Close() { m_file.Close(); }
+    // What the file was when it was opened.
+    const PathInfo &Info() const { return m_info; }
+    int64_t Size() const { return m_info.llSize; }
 
 private:
     static uint32_t ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError);
     static int64_t MeasureSize(void *pThis);
 
-    int m_nFd;
-    struct stat m_st;
+    InputFile m_file;
+    PathInfo m_info;
 };
 
 } // namespace cli

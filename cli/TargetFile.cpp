@@ -1,24 +1,20 @@
 #include "TargetFile.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "ExitStatus.h"
 #include "PathText.h"
+#include "platform/ErrorText.h"
 
 namespace pellicor {
 namespace cli {
 
-static const off_t kPackSize = 2048;
+static const int64_t kPackSize = 2048;
 
 TargetFile::~TargetFile()
 {
     Discard();
 }
 
-int TargetFile::Create(const struct stat &stSource, const std::string &strSourceName, std::string &strMessage)
+int TargetFile::Create(const FileIdentity &idSource, const std::string &strSourceName, std::string &strMessage)
 {
     const std::string strName = Printable(m_strPath);
     if (!IsValidUtf8(m_strPath)) {
@@ -26,14 +22,14 @@ int TargetFile::Create(const struct stat &stSource, const std::string &strSource
                                "convert to UTF-16; choose another name";
         return EXIT_TARGET;
     }
-    struct stat st;
-    if (stat(m_strPath.c_str(), &st) == 0) {
-        if (st.st_dev == stSource.st_dev && st.st_ino == stSource.st_ino) {
+    PathInfo info;
+    if (Examine(m_strPath, info) == 0) {
+        if (info.id == idSource) {
             strMessage = "refusing to write " + strName + ": it is the source " + Printable(strSourceName) +
                          " itself, and writing it would destroy it; choose another target";
             return EXIT_TARGET;
         }
-        if (S_ISDIR(st.st_mode)) {
+        if (info.bFolder) {
             strMessage = "cannot write " + strName + ": it is a directory; use -o DIR to write into a folder";
             return EXIT_TARGET;
         }
@@ -43,19 +39,16 @@ int TargetFile::Create(const struct stat &stSource, const std::string &strSource
         }
     }
 
-    std::string strTemplate = DirName(m_strPath) + "/." + BaseName(m_strPath) + ".pellicor-XXXXXX";
-    const char *pszDir = mkdtemp(&strTemplate[0]);
-    if (!pszDir && errno == ENAMETOOLONG) {
+    const std::string strDir = DirName(m_strPath);
+    int nErr = MakeUniqueFolder(strDir + "/." + BaseName(m_strPath) + ".pellicor-", m_strTempDir);
+    if (nErr != 0 && IsNameTooLong(nErr)) {
         // A name near the length limit leaves no room for the decoration.
-        strTemplate = DirName(m_strPath) + "/.pellicor-XXXXXX";
-        pszDir = mkdtemp(&strTemplate[0]);
+        nErr = MakeUniqueFolder(strDir + "/.pellicor-", m_strTempDir);
     }
-    if (!pszDir) {
-        const int nErr = errno;
-        strMessage = "cannot open target " + strName + " for writing: " + ErrnoText(nErr);
+    if (nErr != 0) {
+        strMessage = "cannot open target " + strName + " for writing: " + ErrorText(nErr);
         return EXIT_TARGET;
     }
-    m_strTempDir = strTemplate;
     m_strTemp = m_strTempDir + "/target-part";
     return EXIT_OK;
 }
@@ -74,41 +67,23 @@ int TargetFile::OpenTemp(void *pThis)
 {
     TargetFile *pTarget = static_cast<TargetFile *>(pThis);
     // Nobody else can reach the private folder: the name is new.
-    pTarget->m_nFd = open(pTarget->m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return pTarget->m_nFd < 0 ? errno : 0;
+    return pTarget->m_file.Create(pTarget->m_strTemp);
 }
 
 uint32_t TargetFile::WriteTemp(void *pThis, const void *pBuf, uint32_t nLen, int *pnError)
 {
-    const int nFd = static_cast<TargetFile *>(pThis)->m_nFd;
-    const char *p = static_cast<const char *>(pBuf);
-    uint32_t nDone = 0;
-    *pnError = 0;
-    while (nDone < nLen) {
-        const ssize_t n = write(nFd, p + nDone, nLen - nDone);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *pnError = errno;
-            break;
-        }
-        nDone += uint32_t(n);
-    }
-    return nDone;
+    return static_cast<TargetFile *>(pThis)->m_file.Write(pBuf, nLen, pnError);
 }
 
 int TargetFile::CloseTemp(void *pThis)
 {
-    TargetFile *pTarget = static_cast<TargetFile *>(pThis);
-    const int nResult = close(pTarget->m_nFd);
-    pTarget->m_nFd = -1;
-    return nResult != 0 && errno != EINTR ? errno : 0;
+    return static_cast<TargetFile *>(pThis)->m_file.Close();
 }
 
 void TargetFile::RemoveTempDir()
 {
     if (!m_strTempDir.empty()) {
-        rmdir(m_strTempDir.c_str());
+        RemoveFolder(m_strTempDir);
         m_strTempDir.clear();
     }
 }
@@ -116,50 +91,27 @@ void TargetFile::RemoveTempDir()
 int TargetFile::Commit(bool bWholePacks, std::string &strMessage, long long *pllSize)
 {
     const std::string strName = Printable(m_strPath);
-    struct stat stTemp;
-    if (stat(m_strTemp.c_str(), &stTemp) != 0)
-        stTemp.st_size = 0;
-    if (bWholePacks && stTemp.st_size % kPackSize != 0) {
-        stTemp.st_size -= stTemp.st_size % kPackSize;
-        if (truncate(m_strTemp.c_str(), stTemp.st_size) != 0) {
-            const int nErr = errno;
-            strMessage = "cannot cut " + strName + " to whole packs: " + ErrnoText(nErr);
+    PathInfo infoTemp;
+    int64_t llSize = Examine(m_strTemp, infoTemp) == 0 ? infoTemp.llSize : 0;
+    if (bWholePacks && llSize % kPackSize != 0) {
+        llSize -= llSize % kPackSize;
+        const int nErr = CutFile(m_strTemp, llSize);
+        if (nErr != 0) {
+            strMessage = "cannot cut " + strName + " to whole packs: " + ErrorText(nErr);
             return EXIT_WRITE;
         }
     }
     if (pllSize)
-        *pllSize = static_cast<long long>(stTemp.st_size);
-    if (m_bForce) {
-        if (rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
-            const int nErr = errno;
-            strMessage = "cannot move the result into place as " + strName + ": " + ErrnoText(nErr);
-            return EXIT_TARGET;
-        }
-    } else {
-        // A link fails if the name was taken meanwhile: an existing file is
-        // never replaced without --force, even by a race.
-        if (link(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
-            const int nErr = errno;
-            if (nErr == EEXIST) {
-                strMessage = strName + " appeared while the repair ran; use --force to overwrite it";
-                return EXIT_TARGET;
-            }
-            // File systems without hard links: rename, after one more look.
-            struct stat st;
-            if (stat(m_strPath.c_str(), &st) == 0) {
-                strMessage = strName + " appeared while the repair ran; use --force to overwrite it";
-                return EXIT_TARGET;
-            }
-            if (rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
-                const int nErr2 = errno;
-                strMessage = "cannot move the result into place as " + strName + ": " + ErrnoText(nErr2);
-                return EXIT_TARGET;
-            }
-            m_strTemp.clear();
-            RemoveTempDir();
-            return EXIT_OK;
-        }
-        unlink(m_strTemp.c_str());
+        *pllSize = static_cast<long long>(llSize);
+    bool bTaken = false;
+    const int nErr = MoveIntoPlace(m_strTemp, m_strPath, m_bForce, bTaken);
+    if (bTaken) {
+        strMessage = strName + " appeared while the repair ran; use --force to overwrite it";
+        return EXIT_TARGET;
+    }
+    if (nErr != 0) {
+        strMessage = "cannot move the result into place as " + strName + ": " + ErrorText(nErr);
+        return EXIT_TARGET;
     }
     m_strTemp.clear();
     RemoveTempDir();
@@ -168,12 +120,9 @@ int TargetFile::Commit(bool bWholePacks, std::string &strMessage, long long *pll
 
 void TargetFile::Discard()
 {
-    if (m_nFd >= 0) {
-        close(m_nFd);
-        m_nFd = -1;
-    }
+    m_file.Close();
     if (!m_strTemp.empty()) {
-        unlink(m_strTemp.c_str());
+        RemoveFile(m_strTemp);
         m_strTemp.clear();
     }
     RemoveTempDir();

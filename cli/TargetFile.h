@@ -12,26 +12,27 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
 
 #include "PellicorExt.h"
+#include "platform/FileSystem.h"
+#include "platform/OutputFile.h"
 
 namespace pellicor {
 namespace cli {
 
 class TargetFile {
 public:
-    TargetFile(const std::string &strPath, bool bForce) : m_strPath(strPath), m_bForce(bForce), m_nFd(-1) {}
+    TargetFile(const std::string &strPath, bool bForce) : m_strPath(strPath), m_bForce(bForce) {}
     // Removes a temporary file that was never committed.
     ~TargetFile();
     TargetFile(const TargetFile &) = delete;
     TargetFile &operator=(const TargetFile &) = delete;
 
-    // Refuses a target that is the source (same device and inode, however
-    // it is spelt, hard links included), a directory, or an existing file
-    // without bForce; then makes the private folder the temporary file will
-    // be made in. Returns an exit status, with strMessage set on failure.
-    int Create(const struct stat &stSource, const std::string &strSourceName, std::string &strMessage);
+    // Refuses a target that is the source (the same file however it is
+    // spelt, hard links included), a directory, or an existing file without
+    // bForce; then makes the private folder the temporary file will be made
+    // in. Returns an exit status, with strMessage set on failure.
+    int Create(const FileIdentity &idSource, const std::string &strSourceName, std::string &strMessage);
     const std::string &Path() const { return m_strPath; }
     // The engine's way to the temporary file; valid while this object is.
     PellicorExtTarget Ops();
@@ -54,7 +55,7 @@ private:
     bool m_bForce;
     std::string m_strTempDir;
     std::string m_strTemp;
-    int m_nFd; // the temporary file while the engine writes it
+    OutputFile m_file; // the temporary file while the engine writes it
 };
 
 } // namespace cli

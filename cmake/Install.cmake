@@ -1,7 +1,8 @@
 # What `cmake --install` puts into the prefix.
 #
 # Windows: the release package for hosts of Pellicor.dll:
-#   bin/Pellicor.dll, lib/libPellicor.dll.a (MinGW import library),
+#   bin/Pellicor.dll, bin/pellicor.exe (the command, from cli/),
+#   lib/libPellicor.dll.a (MinGW import library),
 #   lib/Pellicor.def (for `lib /def` of other tool chains),
 #   include/pellicor.h, example/host.c, README.txt, LICENSE.txt,
 #   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL)

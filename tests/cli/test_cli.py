@@ -68,6 +68,53 @@ CLEAN_SCAN = """\
 """
 
 
+# Every usage error with its exact message (status 1, nothing on stdout).
+USAGE_CASES = [
+    ([], "pellicor: no command given (repair or scan)\nTry 'pellicor --help' for more information.\n"),
+    (["fix"], "pellicor: unknown command 'fix' (repair or scan)\nTry 'pellicor --help' for more information.\n"),
+    (["--frob"], "pellicor: unknown option '--frob'\nTry 'pellicor --help' for more information.\n"),
+    (["repair", "--frob", "a", "b"],
+     "pellicor repair: unknown option '--frob'\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "-x", "a", "b"],
+     "pellicor repair: unknown option '-x'\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "a"],
+     "pellicor repair: give SRC and DST, or -o DIR FILE...\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["repair", "a", "b", "c"],
+     "pellicor repair: give SRC and DST only; for several files use -o DIR FILE...\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["repair", "-j", "0", "-o", ".", "a"],
+     "pellicor repair: invalid number of jobs '0' (a whole number from 1 to 1024)\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["repair", "a", "-o"],
+     "pellicor repair: option '-o' needs a value\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "a", "--output-dir"],
+     "pellicor repair: option '--output-dir' needs a value\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "--force=1", "a", "b"],
+     "pellicor repair: option '--force' takes no value\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "a", "--frob", "b"],
+     "pellicor repair: unknown option '--frob'\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "-o", ".", "x/a.vob", "y/a.vob"],
+     "pellicor repair: x/a.vob and y/a.vob would both be written to ./a.vob\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["scan"], "pellicor scan: give the files to scan\nTry 'pellicor scan --help' for more information.\n"),
+    (["scan", "--force", "a"],
+     "pellicor scan: unknown option '--force'\nTry 'pellicor scan --help' for more information.\n"),
+    # GNU order: an option after an operand is an option, and "--" ends
+    # them; a value given to an option that takes none is refused as such.
+    (["repair", "a", "-x", "b"],
+     "pellicor repair: unknown option '-x'\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "a", "--", "-x", "b"],
+     "pellicor repair: give SRC and DST only; for several files use -o DIR FILE...\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["scan", "--json=1", "a"],
+     "pellicor scan: option '--json' takes no value\nTry 'pellicor scan --help' for more information.\n"),
+]
+
+SAME_SOURCE = ("pellicor: refusing to write {0}: it is the source in.vob itself, and writing it would destroy it; "
+               "choose another target\n")
+
+
 _shared_bin = None
 
 
@@ -101,21 +148,23 @@ def scan_report(text):
     jsonschema.validate(doc, SCAN_SCHEMA)
     return doc
 
+_documented = set()
+
+
 def documented_statuses():
     """The exit statuses the help texts list, from the command itself."""
-    out = subprocess.run([BIN, "--help"], capture_output=True, check=True).stdout.decode()
-    table = out[out.index("Exit status:\n"):]
-    return {int(m) for m in re.findall(r"^ +(\d+)  ", table, re.M)}
-
-
-DOCUMENTED_STATUSES = documented_statuses()
+    if not _documented:
+        out = subprocess.run([BIN, "--help"], capture_output=True, check=True).stdout.decode()
+        table = out[out.index("Exit status:\n"):]
+        _documented.update(int(m) for m in re.findall(r"^ +(\d+)  ", table, re.M))
+    return _documented
 
 
 def run(args, cwd=None, preexec_fn=None, env=None):
     p = subprocess.run([bin_for(preexec_fn)] + args, cwd=cwd, capture_output=True, preexec_fn=preexec_fn, env=env)
     # Whatever a case expects, the command never ends with a status its
     # help does not list.
-    assert p.returncode in DOCUMENTED_STATUSES, (args, p.returncode, DOCUMENTED_STATUSES)
+    assert p.returncode in documented_statuses(), (args, p.returncode, documented_statuses())
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
 
@@ -164,9 +213,43 @@ class Dir(unittest.TestCase):
     def listing(self, folder=None):
         return sorted(os.listdir(folder or self.dir))
 
+    def run_command(self, args):
+        """The command here: the native one; the Windows tests start theirs."""
+        return run(args, cwd=self.dir)
+
     def copy_sample(self, name="in.vob"):
         shutil.copyfile(SAMPLE, self.path(name))
         return name
+
+    def assert_usage_errors(self, run_args):
+        """Each of USAGE_CASES; run_args(args) runs the command here."""
+        for args, stderr in USAGE_CASES:
+            with self.subTest(args=args):
+                self.assertEqual(run_args(args), (1, "", stderr))
+        self.assertEqual(self.listing(), [])
+
+    def make_failure_files(self):
+        """What the failure cases meet besides the sample, whose name it returns."""
+        src = self.copy_sample()
+        write(self.path("junk.vob"), bytes(range(256)) * 400)
+        os.mkdir(self.path("folder"))
+        write(self.path("taken.vob"), b"keep me")
+        os.link(self.path(src), self.path("hardlink.vob"))
+        return src
+
+    def assert_failures(self, cases, run_case):
+        """Each case (args, status, stderr, ...) ends with its status and
+        message and leaves no out.vob, no temporary folder, and in.vob and
+        taken.vob as they were; run_case(case) runs the command here."""
+        before = {n: read(self.path(n)) for n in ["in.vob", "taken.vob"]}
+        for case in cases:
+            args, status, stderr = case[:3]
+            with self.subTest(args=args):
+                self.assertEqual(run_case(case), (status, "", stderr))
+                names = self.listing()
+                self.assertNotIn("out.vob", names)
+                self.assertEqual([n for n in names if "pellicor" in n], [])
+        self.assertEqual({n: read(self.path(n)) for n in before}, before)
 
 
 def as_nobody():
@@ -188,49 +271,11 @@ class StatusTest(Dir):
     """Every exit status with its exact message, and what each leaves behind."""
 
     def test_usage_errors(self):
-        cases = [
-            ([], "pellicor: no command given (repair or scan)\nTry 'pellicor --help' for more information.\n"),
-            (["fix"], "pellicor: unknown command 'fix' (repair or scan)\nTry 'pellicor --help' for more information.\n"),
-            (["--frob"], "pellicor: unknown option '--frob'\nTry 'pellicor --help' for more information.\n"),
-            (["repair", "--frob", "a", "b"],
-             "pellicor repair: unknown option '--frob'\nTry 'pellicor repair --help' for more information.\n"),
-            (["repair", "-x", "a", "b"],
-             "pellicor repair: unknown option '-x'\nTry 'pellicor repair --help' for more information.\n"),
-            (["repair", "a"],
-             "pellicor repair: give SRC and DST, or -o DIR FILE...\n"
-             "Try 'pellicor repair --help' for more information.\n"),
-            (["repair", "a", "b", "c"],
-             "pellicor repair: give SRC and DST only; for several files use -o DIR FILE...\n"
-             "Try 'pellicor repair --help' for more information.\n"),
-            (["repair", "-j", "0", "-o", ".", "a"],
-             "pellicor repair: invalid number of jobs '0' (a whole number from 1 to 1024)\n"
-             "Try 'pellicor repair --help' for more information.\n"),
-            (["repair", "a", "-o"],
-             "pellicor repair: option '-o' needs a value\nTry 'pellicor repair --help' for more information.\n"),
-            (["repair", "a", "--output-dir"],
-             "pellicor repair: option '--output-dir' needs a value\n"
-             "Try 'pellicor repair --help' for more information.\n"),
-            (["repair", "--force=1", "a", "b"],
-             "pellicor repair: option '--force' takes no value\nTry 'pellicor repair --help' for more information.\n"),
-            (["repair", "-o", ".", "x/a.vob", "y/a.vob"],
-             "pellicor repair: x/a.vob and y/a.vob would both be written to ./a.vob\n"
-             "Try 'pellicor repair --help' for more information.\n"),
-            (["scan"], "pellicor scan: give the files to scan\nTry 'pellicor scan --help' for more information.\n"),
-            (["scan", "--force", "a"],
-             "pellicor scan: unknown option '--force'\nTry 'pellicor scan --help' for more information.\n"),
-        ]
-        for args, stderr in cases:
-            with self.subTest(args=args):
-                self.assertEqual(run(args, cwd=self.dir), (1, "", stderr))
-        self.assertEqual(self.listing(), [])
+        self.assert_usage_errors(self.run_command)
 
     def test_failures(self):
-        src = self.copy_sample()
-        write(self.path("junk.vob"), bytes(range(256)) * 400)
-        os.mkdir(self.path("folder"))
+        src = self.make_failure_files()
         os.mkfifo(self.path("fifo.vob"))
-        write(self.path("taken.vob"), b"keep me")
-        os.link(self.path(src), self.path("hardlink.vob"))
         os.symlink(src, self.path("symlink.vob"))
         write(self.path("locked.vob"), b"")
         os.chmod(self.path("locked.vob"), 0)
@@ -239,8 +284,6 @@ class StatusTest(Dir):
         bad = b"bad\xff.vob"
         write(os.path.join(self.dir.encode(), bad), read(SAMPLE))
         nocell = NO_CELL.format("junk.vob")
-        same = ("pellicor: refusing to write {0}: it is the source in.vob itself, and writing it would destroy "
-                "it; choose another target\n")
         cases = [
             # args, status, stderr, run as nobody
             (["repair", "missing.vob", "out.vob"], 2,
@@ -261,11 +304,11 @@ class StatusTest(Dir):
             (["repair", "junk.vob", "out.vob"], 3, nocell, False),
             (["scan", "junk.vob"], 3, nocell, False),
             (["repair", src, "taken.vob"], 4, "pellicor: taken.vob exists; use --force to overwrite it\n", False),
-            (["repair", src, "in.vob"], 4, same.format("in.vob"), False),
-            (["repair", "--force", src, "hardlink.vob"], 4, same.format("hardlink.vob"), False),
-            (["repair", "--force", src, "symlink.vob"], 4, same.format("symlink.vob"), False),
-            (["repair", "--force", src, "folder/../in.vob"], 4, same.format("folder/../in.vob"), False),
-            (["repair", "--force", src, self.path(src)], 4, same.format(self.path(src)), False),
+            (["repair", src, "in.vob"], 4, SAME_SOURCE.format("in.vob"), False),
+            (["repair", "--force", src, "hardlink.vob"], 4, SAME_SOURCE.format("hardlink.vob"), False),
+            (["repair", "--force", src, "symlink.vob"], 4, SAME_SOURCE.format("symlink.vob"), False),
+            (["repair", "--force", src, "folder/../in.vob"], 4, SAME_SOURCE.format("folder/../in.vob"), False),
+            (["repair", "--force", src, self.path(src)], 4, SAME_SOURCE.format(self.path(src)), False),
             (["repair", src, "folder"], 4,
              "pellicor: cannot write folder: it is a directory; use -o DIR to write into a folder\n", False),
             (["repair", src, "nowhere/out.vob"], 4,
@@ -285,15 +328,7 @@ class StatusTest(Dir):
              "pellicor: reading /proc/self/mem failed: the medium may be damaged; try again with --rescue, which "
              "reads unreadable sectors as zeros and goes on\n", False),
         ]
-        before = {n: read(self.path(n)) for n in ["in.vob", "taken.vob"]}
-        for args, status, stderr, nobody in cases:
-            with self.subTest(args=args):
-                self.assertEqual(run(args, cwd=self.dir, preexec_fn=as_nobody if nobody else None),
-                                 (status, "", stderr))
-                names = self.listing()
-                self.assertNotIn("out.vob", names)
-                self.assertEqual([n for n in names if "pellicor" in n], [])
-        self.assertEqual({n: read(self.path(n)) for n in before}, before)
+        self.assert_failures(cases, lambda case: run(case[0], cwd=self.dir, preexec_fn=as_nobody if case[3] else None))
 
     def test_lost_standard_output_is_a_failure(self):
         src = self.copy_sample()
@@ -375,10 +410,16 @@ class SafetyTest(Dir):
         self.assertEqual(self.listing(), ["junk.vob", "out.vob"])
 
 
-class InterruptTest(Dir):
-    """Ctrl-C and SIGTERM in the middle of a long repair."""
+class InterruptCases:
+    """Ctrl-C in the middle of a long repair, for each build of the command.
+    The test case it is mixed into starts the command: ctrl_c(extra)
+    interrupts `repair EXTRA long.vob out.vob` once its copy is under way and
+    returns the status, stdout and stderr; run_command(args) runs it through
+    to the end."""
 
     REPS, HOLE = 40, 64 << 20
+    CLEARED = ""  # what stderr holds before the message: the bar taken off
+    LINE_END = "\n"
 
     def setUp(self):
         super().setUp()
@@ -395,6 +436,34 @@ class InterruptTest(Dir):
             time.sleep(0.005)
         self.fail("the copy never started")
 
+    def test_ctrl_c_leaves_no_target(self):
+        status, out, err = self.ctrl_c([])
+        self.assertEqual((status, out), (130, ""))
+        self.assertTrue(err.endswith(self.CLEARED + "pellicor: long.vob: interrupted; nothing was written under the "
+                                     "name out.vob" + self.LINE_END), repr(err[-200:]))
+        self.assertEqual(self.listing(), ["long.vob"])
+
+    def test_ctrl_c_keeps_whole_packs_with_keep_partial(self):
+        status, out, err = self.ctrl_c(["--keep-partial"])
+        self.assertEqual((status, out), (130, ""))
+        kept = os.path.getsize(self.path("out.vob"))
+        self.assertTrue(err.endswith(f"pellicor: long.vob: interrupted; the {kept // PACK} whole packs written so "
+                                     f"far were kept in out.vob" + self.LINE_END), repr(err[-200:]))
+        self.assertEqual(kept % PACK, 0)
+        self.assertEqual(self.listing(), ["long.vob", "out.vob"])
+        self.assertEqual(self.run_command(["repair", "-q", "long.vob", "full.vob"])[0], 0)
+        full = os.path.getsize(self.path("full.vob"))
+        self.assertLess(kept, full)
+        with open(self.path("full.vob"), "rb") as f:
+            self.assertEqual(read(self.path("out.vob")), f.read(kept))
+
+
+class InterruptTest(InterruptCases, Dir):
+    """Ctrl-C from the terminal, SIGTERM and SIGHUP."""
+
+    CLEARED = "\r\x1b[K"
+    LINE_END = "\r\n"  # the terminal's
+
     def ctrl_c(self, extra):
         master, slave = pty.openpty()
         proc = subprocess.Popen([BIN, "repair"] + extra + ["long.vob", "out.vob"], cwd=self.dir, stdin=slave,
@@ -407,27 +476,6 @@ class InterruptTest(Dir):
         status = proc.wait(30)
         os.close(master)
         return status, out.decode(), err.decode()
-
-    def test_ctrl_c_leaves_no_target(self):
-        status, out, err = self.ctrl_c([])
-        self.assertEqual((status, out), (130, ""))
-        self.assertTrue(err.endswith("\r\x1b[Kpellicor: long.vob: interrupted; nothing was written under the name "
-                                     "out.vob\r\n"), repr(err[-200:]))
-        self.assertEqual(self.listing(), ["long.vob"])
-
-    def test_ctrl_c_keeps_whole_packs_with_keep_partial(self):
-        status, out, err = self.ctrl_c(["--keep-partial"])
-        self.assertEqual((status, out), (130, ""))
-        kept = os.path.getsize(self.path("out.vob"))
-        self.assertTrue(err.endswith(f"pellicor: long.vob: interrupted; the {kept // PACK} whole packs written so "
-                                     f"far were kept in out.vob\r\n"), repr(err[-200:]))
-        self.assertEqual(kept % PACK, 0)
-        self.assertEqual(self.listing(), ["long.vob", "out.vob"])
-        self.assertEqual(run(["repair", "-q", "long.vob", "full.vob"], cwd=self.dir)[0], 0)
-        full = os.path.getsize(self.path("full.vob"))
-        self.assertLess(kept, full)
-        with open(self.path("full.vob"), "rb") as f:
-            self.assertEqual(read(self.path("out.vob")), f.read(kept))
 
     def test_sigterm_and_sighup(self):
         for sig, status in [(signal.SIGTERM, 143), (signal.SIGHUP, 129)]:
@@ -691,8 +739,9 @@ class ScanTest(Dir):
             "unreadable": []})
 
 
-class RescueTest(Dir):
-    """Sectors that fail to read with EIO, from a real (FUSE) file system."""
+class RescueCases:
+    """Sectors that fail to read with EIO, from a real (FUSE) file system,
+    for each build of the command (run_command starts it)."""
 
     BAD = {300, 500, 501}
 
@@ -719,29 +768,29 @@ class RescueTest(Dir):
         write(self.path("zeroed.vob"), zeroed)
 
         advice = "; try again with --rescue, which reads unreadable sectors as zeros and goes on\n"
-        self.assertEqual(run(["repair", src, "out.vob"], cwd=self.dir),
+        self.assertEqual(self.run_command(["repair", src, "out.vob"]),
                          (6, "", f"pellicor: reading {src} failed: the medium may be damaged; nothing was written "
                                  f"under the name out.vob" + advice))
         self.assertEqual(self.listing(), ["mnt", "zeroed.vob"])
-        status, _, err = run(["repair", "--keep-partial", src, "part.vob"], cwd=self.dir)
+        status, _, err = self.run_command(["repair", "--keep-partial", src, "part.vob"])
         kept = os.path.getsize(self.path("part.vob"))
         self.assertEqual((status, err), (6, f"pellicor: reading {src} failed: the medium may be damaged; the "
                                             f"{kept // PACK} whole packs written so far were kept in part.vob" +
                                             advice))
 
         # What a failed read leaves unread is not damage, and says so.
-        status, jout, err = run(["scan", "--json", src], cwd=self.dir)
+        status, jout, err = self.run_command(["scan", "--json", src])
         self.assertEqual(status, 6)
         last = scan_report(jout)["files"][0]["damage"][-1]
         self.assertEqual((last["where"], last["offset"] + last["length"]), ("unread", len(data)))
         self.assertLessEqual(last["offset"], 300 * PACK)
-        status, out, _ = run(["scan", src], cwd=self.dir)
+        status, out, _ = self.run_command(["scan", src])
         self.assertIn(f"  not read: reading failed at {last['offset']}; the {last['length']} bytes from there on "
                       f"were not examined\n", out)
         self.assertNotIn("at the end, after the last whole pack", out)
 
         # Rescued, the run goes on past the bad sectors and lists them.
-        status, out, err = run(["repair", "--rescue", src, "out.vob"], cwd=self.dir)
+        status, out, err = self.run_command(["repair", "--rescue", src, "out.vob"])
         self.assertEqual((status, err), (0, ""))
         m = re.search(r"\n  unreadable sectors:     (\d+), read as zeros: (.*)\n$", out)
         self.assertIsNotNone(m, out)
@@ -754,7 +803,7 @@ class RescueTest(Dir):
         self.assertEqual(read(self.path("part.vob")), read(self.path("out.vob"))[:kept])
 
         # The scan lists the same sectors and the damage that the repair passed over.
-        status, jout, err = run(["scan", "--json", "--rescue", src], cwd=self.dir)
+        status, jout, err = self.run_command(["scan", "--json", "--rescue", src])
         self.assertEqual((status, err), (0, ""))
         entry = scan_report(jout)["files"][0]
         self.assertEqual(set(s for u in entry["unreadable"] for s in
@@ -769,13 +818,17 @@ class RescueTest(Dir):
         for sector in self.BAD:
             zeroed[sector * PACK:(sector + 1) * PACK] = bytes(PACK)
         write(self.path("zeroed.vob"), zeroed)
-        status, out, _ = run(["repair", "--rescue", src, "out.vob"], cwd=self.dir)
+        status, out, _ = self.run_command(["repair", "--rescue", src, "out.vob"])
         self.assertEqual(status, 0)
-        self.assertEqual(run(["repair", "zeroed.vob", "z.vob"], cwd=self.dir)[0], 0)
+        self.assertEqual(self.run_command(["repair", "zeroed.vob", "z.vob"])[0], 0)
         # Each unreadable sector costs exactly itself: the retry reads whole
         # aligned sectors, so the readable neighbours of a bad one survive.
         self.assertIn("  unreadable sectors:     3, read as zeros: 1 at 614400, 2 at 1024000\n", out)
         self.assertEqual(read(self.path("out.vob")), read(self.path("z.vob")))
+
+
+class RescueTest(RescueCases, Dir):
+    """The native command's rescue reading."""
 
 
 class NamesTest(Dir):

@@ -14,6 +14,7 @@ expected="LICENSE.txt
 README.txt
 THIRD-PARTY.txt
 bin/Pellicor.dll
+bin/pellicor.exe
 example/host.c
 include/pellicor.h
 lib/Pellicor.def
@@ -47,3 +48,12 @@ cd "$work/run"
 cat "$work/run/host.log"
 cmp "$work/run/target.vob" "$cases/junk-front.native.vob"
 echo "example repaired junk-front.vob as the native build does: ok"
+
+# The command ships beside the DLL, linked statically like it: it needs
+# only what every Windows has.
+dlls=$("$objdump" -p "$pkg/bin/pellicor.exe" | awk '/DLL Name:/ { print $3 }' | LC_ALL=C sort | tr '\n' ' ')
+echo "pellicor.exe imports from: $dlls"
+[ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "pellicor.exe needs other DLLs" >&2; exit 1; }
+"$emulator" "$pkg/bin/pellicor.exe" repair -q "$(winpath "$cases/junk-front.vob")" "$(winpath "$work/run/command.vob")"
+cmp "$work/run/command.vob" "$cases/junk-front.native.vob"
+echo "the packaged command repaired junk-front.vob as the native build does: ok"

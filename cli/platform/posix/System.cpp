@@ -1,9 +1,15 @@
-#include "FileLimit.h"
+#include "platform/System.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace pellicor {
 namespace cli {
+
+int ProcessorCount()
+{
+    return int(sysconf(_SC_NPROCESSORS_ONLN));
+}
 
 // Standard streams, the wake-up pipe and what the C run-time may open.
 static const long kReservedFiles = 16;
@@ -24,6 +30,11 @@ int JobsWithinFileLimit(int nJobs, long *pnLimit)
         return nJobs;
     *pnLimit = nLimit;
     return int(nCap);
+}
+
+const char *SystemHelpNote()
+{
+    return "";
 }
 
 } // namespace cli

@@ -1,4 +1,4 @@
-#include "Signals.h"
+#include "platform/Signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,20 +9,23 @@
 namespace pellicor {
 namespace cli {
 
+// A self-pipe: a signal handler may write a byte, and poll wakes on it.
 static int g_aPipe[2] = {-1, -1};
-static volatile sig_atomic_t g_nSignal = 0;
+static volatile sig_atomic_t g_nStop = STOP_NONE;
 
 static void OnSignal(int nSignal)
 {
-    if (g_nSignal == 0)
-        g_nSignal = nSignal;
+    if (g_nStop == STOP_NONE)
+        g_nStop = nSignal == SIGTERM ? STOP_TERMINATE : nSignal == SIGHUP ? STOP_HANGUP : STOP_INTERRUPT;
     WakeMainThread();
 }
 
-bool InstallSignalHandlers()
+bool InstallSignalHandlers(std::string &strWhy)
 {
-    if (pipe2(g_aPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipe2(g_aPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        strWhy = "out of file descriptors";
         return false;
+    }
     struct sigaction sa = {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
@@ -38,9 +41,9 @@ bool InstallSignalHandlers()
     return true;
 }
 
-int ReceivedSignal()
+StopRequest ReceivedStop()
 {
-    return g_nSignal;
+    return StopRequest(g_nStop);
 }
 
 void WakeMainThread()

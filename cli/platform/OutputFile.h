@@ -1,0 +1,34 @@
+// A new file written from its first byte on: the temporary target of a
+// repair, in its private folder.
+#ifndef PELLICOR_CLI_PLATFORM_OUTPUTFILE_H
+#define PELLICOR_CLI_PLATFORM_OUTPUTFILE_H
+
+#include <cstdint>
+#include <string>
+
+namespace pellicor {
+namespace cli {
+
+class OutputFile {
+public:
+    OutputFile() : m_nHandle(-1) {}
+    ~OutputFile() { Close(); }
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // Creates strPath, which must not exist: 0, or the error number.
+    int Create(const std::string &strPath);
+    // Writes nLen bytes; fewer only on an error, whose number goes to
+    // *pnError.
+    uint32_t Write(const void *pBuf, uint32_t nLen, int *pnError);
+    // 0, or the error number: the end of the file may be lost.
+    int Close();
+
+private:
+    intptr_t m_nHandle; // the descriptor, or the HANDLE; -1 when closed
+};
+
+} // namespace cli
+} // namespace pellicor
+
+#endif

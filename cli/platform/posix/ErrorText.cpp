@@ -1,0 +1,16 @@
+#include "platform/ErrorText.h"
+
+#include <cstring>
+
+#include "PathText.h"
+
+namespace pellicor {
+namespace cli {
+
+std::string ErrorText(int nError)
+{
+    return InSentence(std::strerror(nError));
+}
+
+} // namespace cli
+} // namespace pellicor
