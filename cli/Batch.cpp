@@ -46,12 +46,14 @@ void Batch::StartItem(BatchItem &item)
     if (nStatus != EXIT_OK)
         return Fail(item, nStatus, strMessage);
     if (!item.strTarget.empty()) {
-        item.pTarget.reset(new TargetFile(item.strTarget, m_settings.bForce));
+        if (!item.pTarget)
+            item.pTarget.reset(new TargetFile(item.strTarget, m_settings.bForce));
         nStatus = item.pTarget->Create(item.source.Stat(), item.strSource, strMessage);
         if (nStatus != EXIT_OK)
             return Fail(item, nStatus, strMessage);
     }
     item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bVerbose));
+    item.pRun->KeepClock(item.bKeepClock);
     if (!item.pRun->Start())
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }
@@ -194,7 +196,9 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
             llTotal = 0;
             for (const auto &p : vItems) {
                 struct stat st;
-                if (stat(p->strSource.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                if (p->source.IsAdopted())
+                    llTotal += p->source.Size();
+                else if (stat(p->strSource.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                     llTotal += int64_t(st.st_size);
             }
             bSizesKnown = true;

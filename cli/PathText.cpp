@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ErrorText.h"
+
 namespace pellicor {
 namespace cli {
 
@@ -124,12 +126,7 @@ std::string DirName(const std::string &strPath)
 
 std::string ErrnoText(int nErrno)
 {
-    std::string s = std::strerror(nErrno);
-    // "I/O error" keeps its capitals; ordinary sentences start lower case.
-    if (s.size() > 1 && std::isupper(static_cast<unsigned char>(s[0])) &&
-        std::islower(static_cast<unsigned char>(s[1])))
-        s[0] = char(std::tolower(static_cast<unsigned char>(s[0])));
-    return s;
+    return disc::ErrorText(nErrno);
 }
 
 } // namespace cli

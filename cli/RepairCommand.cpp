@@ -12,6 +12,7 @@
 #include "Help.h"
 #include "Options.h"
 #include "PathText.h"
+#include "TitlePlan.h"
 
 namespace pellicor {
 namespace cli {
@@ -65,8 +66,26 @@ int RunRepairCommand(int argc, char **argv)
         return EXIT_OK;
     }
 
+    // Declared before the items, which read the streams it holds.
+    TitlePlan plan;
     std::vector<std::unique_ptr<BatchItem>> vItems;
-    if (options.strOutDir.empty()) {
+    const bool bDisc = !options.bJoin && options.strOutDir.empty() && options.vOperands.size() == 2 &&
+                       TitlePlan::IsDiscSource(options.vOperands[0]);
+    if ((options.bParts || options.bMenus || options.llPartSize) && !bDisc)
+        return UsageError("repair", "--parts, --part-size and --menus go with a DVD-Video folder, image or drive "
+                                    "as SRC");
+    if (options.bJoin) {
+        if (!options.strOutDir.empty() || options.vOperands.size() < 2)
+            return UsageError("repair", "--join takes the parts, in order, then the target: PART... DST");
+        std::vector<std::string> vParts(options.vOperands.begin(), options.vOperands.end() - 1);
+        const int nStatus = plan.AddJoin(vParts, options.vOperands.back(), options, vItems);
+        if (nStatus != EXIT_OK)
+            return nStatus;
+    } else if (bDisc) {
+        const int nStatus = plan.AddDisc(options.vOperands[0], options.vOperands[1], options, vItems);
+        if (nStatus != EXIT_OK)
+            return nStatus;
+    } else if (options.strOutDir.empty()) {
         if (options.vOperands.size() != 2)
             return UsageError("repair", options.vOperands.size() < 2 ? "give SRC and DST, or -o DIR FILE..."
                                                                      : "give SRC and DST only; for several files "
@@ -101,6 +120,9 @@ int RunRepairCommand(int argc, char **argv)
             vItems.back()->strTarget = strTarget;
         }
     }
+    if (options.bKeepClock)
+        for (auto &pItem : vItems)
+            pItem->bKeepClock = true;
 
     BatchSettings settings;
     settings.nJobs = options.nJobs > 0 ? options.nJobs : int(sysconf(_SC_NPROCESSORS_ONLN));
@@ -126,7 +148,7 @@ int RunRepairCommand(int argc, char **argv)
         if (item.nStatus == EXIT_OK && !bQuiet)
             PrintSummary(item, bRescue);
     });
-    return batch.Run(vItems);
+    return plan.Finish(batch.Run(vItems), options.bAllowGaps);
 }
 
 } // namespace cli

@@ -6,6 +6,8 @@
 
 #include "ExitStatus.h"
 #include "PathText.h"
+#include "ReadFully.h"
+#include "ScrambleCheck.h"
 
 namespace pellicor {
 namespace cli {
@@ -17,6 +19,8 @@ SourceFile::~SourceFile()
 
 void SourceFile::Close()
 {
+    if (m_pStream)
+        m_pStream->Close();
     if (m_nFd >= 0)
         close(m_nFd);
     m_nFd = -1;
@@ -33,8 +37,44 @@ static const char *KindOf(mode_t nMode)
     return "not a regular file";
 }
 
+void SourceFile::Adopt(disc::Stream *pStream, const struct stat &stIdentity, int64_t llSize)
+{
+    m_pStream = pStream;
+    m_st = stIdentity;
+    m_st.st_size = off_t(llSize);
+}
+
+int SourceFile::OpenStream(std::string &strMessage)
+{
+    if (!m_pStream->Open(strMessage))
+        return EXIT_SOURCE;
+    // The engine measures the stream through its operations; the status
+    // keeps the identity and takes the size, for the progress.
+    m_st.st_size = off_t(m_pStream->Size());
+    switch (disc::CheckScrambling(m_pStream->Ops(), m_pStream->Size())) {
+    case disc::SCRAMBLE_ENCRYPTED:
+        strMessage = "its packs are encrypted (CSS): this command reads no encrypted disc, and a copy of the "
+                     "scrambled packs would play as garbage; decrypt it with a player's tools first";
+        return EXIT_ENCRYPTED;
+    case disc::SCRAMBLE_READ_FAILED:
+        // Four stretches spread over the stream, none readable: a disc
+        // damaged throughout, or a drive that keeps encrypted sectors to
+        // players that unlocked them.
+        strMessage = "no part of it can be read: the disc is encrypted (CSS), which this command cannot unlock, "
+                     "or damaged throughout";
+        return EXIT_READ;
+    default: return EXIT_OK;
+    }
+}
+
 int SourceFile::Open(const std::string &strPath, std::string &strMessage)
 {
+    if (m_pStream) {
+        const int nStatus = OpenStream(strMessage);
+        if (nStatus != EXIT_OK)
+            strMessage = Printable(strPath) + ": " + strMessage;
+        return nStatus;
+    }
     const std::string strName = Printable(strPath);
     if (!IsValidUtf8(strPath)) {
         strMessage = strName + ": the file name is not valid UTF-8, and the repair engine takes only names it can "
@@ -70,6 +110,8 @@ int SourceFile::Open(const std::string &strPath, std::string &strMessage)
 
 PellicorExtSource SourceFile::Ops()
 {
+    if (m_pStream)
+        return m_pStream->Ops();
     PellicorExtSource ops = {};
     ops.pContext = this;
     ops.pfnReadAt = &SourceFile::ReadAt;
@@ -79,23 +121,7 @@ PellicorExtSource SourceFile::Ops()
 
 uint32_t SourceFile::ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError)
 {
-    const int nFd = static_cast<SourceFile *>(pThis)->m_nFd;
-    char *p = static_cast<char *>(pBuf);
-    uint32_t nDone = 0;
-    *pnError = 0;
-    while (nDone < nLen) {
-        const ssize_t n = pread(nFd, p + nDone, nLen - nDone, off_t(llOffset + nDone));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *pnError = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        nDone += uint32_t(n);
-    }
-    return nDone;
+    return disc::ReadFullyAt(static_cast<SourceFile *>(pThis)->m_nFd, pBuf, nLen, llOffset, pnError);
 }
 
 int64_t SourceFile::MeasureSize(void *pThis)

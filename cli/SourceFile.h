@@ -10,13 +10,14 @@
 #include <sys/stat.h>
 
 #include "PellicorExt.h"
+#include "Stream.h"
 
 namespace pellicor {
 namespace cli {
 
 class SourceFile {
 public:
-    SourceFile() : m_nFd(-1), m_st() {}
+    SourceFile() : m_nFd(-1), m_st(), m_pStream(nullptr) {}
     ~SourceFile();
     SourceFile(const SourceFile &) = delete;
     SourceFile &operator=(const SourceFile &) = delete;
@@ -24,6 +25,13 @@ public:
     // Opens strPath for reading. On failure returns an exit status and sets
     // strMessage to a sentence naming the file and the reason.
     int Open(const std::string &strPath, std::string &strMessage);
+    // A source the command put together (files joined, a title set): Open
+    // then opens the stream instead of a file by name, and refuses one whose
+    // packs are encrypted. stIdentity is what a target must not be (the
+    // image the stream is read from), llSize what it is expected to hold
+    // until it is open. The stream is not owned.
+    void Adopt(disc::Stream *pStream, const struct stat &stIdentity, int64_t llSize);
+    bool IsAdopted() const { return m_pStream != nullptr; }
     // The engine's way into the open file; valid while this object is.
     PellicorExtSource Ops();
     // Once the engine is done with the file: a long batch must not hold
@@ -36,8 +44,11 @@ private:
     static uint32_t ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError);
     static int64_t MeasureSize(void *pThis);
 
+    int OpenStream(std::string &strMessage);
+
     int m_nFd;
     struct stat m_st;
+    disc::Stream *m_pStream;
 };
 
 } // namespace cli
