@@ -25,6 +25,7 @@ static const int64_t kBlock = 2048;
 // descriptors within a few sectors.
 static const int kFirstDescriptor = 16;
 static const int kDescriptorsLooked = 16;
+static const uint32_t kMaxFolderSize = 1 << 20;
 
 static std::string Upper(std::string s)
 {
@@ -307,6 +308,15 @@ bool Disc::ListImage(std::string &strError)
         strError = m_strPath + " is not a DVD image: the disc library cannot read its file system";
         return false;
     }
+    // Every lookup walks the file system afresh, and a damaged one can take
+    // long to fail: the folder is looked for once before its ten hundred
+    // possible names are. A DVD's VIDEO_TS lists at most a few hundred files.
+    uint32_t nFolderSize = 0;
+    if (UDFFindFile(pDvd.get(), "/VIDEO_TS", &nFolderSize) == 0 || nFolderSize > kMaxFolderSize) {
+        strError = m_strPath + " is not a DVD-Video image: its file system has no VIDEO_TS folder (the image may be "
+                               "cut short, or hold another kind of disc)";
+        return false;
+    }
     std::map<int, StreamInfo> mStreams;
     for (int nTitleSet = 0; nTitleSet <= 99; ++nTitleSet) {
         for (int nPart = 0; nPart <= (nTitleSet ? 9 : 0); ++nPart) {
@@ -331,8 +341,7 @@ bool Disc::ListImage(std::string &strError)
     }
     m_vStreams = InOrder(mStreams, false);
     if (m_vStreams.empty()) {
-        strError = m_strPath + " is not a DVD-Video image: its file system has no VOB files in VIDEO_TS (the image "
-                               "may be cut short, or hold another kind of disc)";
+        strError = m_strPath + " is not a DVD-Video image: its VIDEO_TS folder holds no VOB files";
         return false;
     }
     return true;

@@ -278,7 +278,7 @@ class BadInputTest(Titles):
             # command, status, a line of stderr, the title set's output (None: none)
             (["list", "random.iso"], 9, "random.iso is not a DVD image: it holds no ISO 9660 or UDF file system",
              None),
-            (["list", "head.iso"], 9, "head.iso is not a DVD-Video image: its file system has no VOB files", None),
+            (["list", "head.iso"], 9, "head.iso is not a DVD-Video image: its file system has no VIDEO_TS folder", None),
             (["list", "empty"], 9, "empty is not a DVD-Video folder: it holds no VIDEO_TS folder and no VOB files",
              None),
             (["list", "missing"], 2, "cannot open missing: no such file or directory", None),
