@@ -9,6 +9,8 @@
 #   random-1g.bin      1 GiB of random bytes: no cell at all
 #   adversarial.bin    256 MiB of pack start codes whose chains break late
 #   adversarial-2x.bin the same, 512 MiB
+#   title/VIDEO_TS/    clean.vob cut into three title VOBs at pack boundaries
+#   title.iso          a UDF image of that folder
 # Files already there are kept. DIR must be on a disk, not on tmpfs.
 #   make-inputs.sh DIR
 set -euo pipefail
@@ -61,5 +63,18 @@ fi
 if ! have adversarial-2x.bin; then
   $gen adversarial adversarial-2x.bin.part $((512 << 20))
   mv adversarial-2x.bin.part adversarial-2x.bin
+fi
+if ! have title.iso; then
+  step "clean.vob as a title set of three parts, and its image"
+  rm -rf title title.iso.part
+  mkdir -p title/VIDEO_TS
+  packs=$(($(stat -c %s clean.vob) / 2048))
+  cut1=$((packs / 3 + 11))
+  cut2=$((packs * 2 / 3 - 7))
+  dd if=clean.vob of=title/VIDEO_TS/VTS_01_1.VOB bs=2048 count=$cut1 status=none
+  dd if=clean.vob of=title/VIDEO_TS/VTS_01_2.VOB bs=2048 skip=$cut1 count=$((cut2 - cut1)) status=none
+  dd if=clean.vob of=title/VIDEO_TS/VTS_01_3.VOB bs=2048 skip=$cut2 status=none
+  genisoimage -quiet -udf -o title.iso.part title
+  mv title.iso.part title.iso
 fi
 ls -l "$dir" >&2

@@ -24,12 +24,12 @@ def main(path):
     runs = load(path)
     med = {k: statistics.median(v["t"]) for k, v in runs.items()}
     print()
-    print("%-12s %-10s %5s %9s %9s %9s %10s %6s" %
+    print("%-12s %-13s %5s %9s %9s %9s %10s %6s" %
           ("case", "command", "runs", "median s", "min s", "MB/s", "peak RSS", "exit"))
-    print("-" * 78)
+    print("-" * 81)
     for (case, name), r in runs.items():
         t = med[(case, name)]
-        print("%-12s %-10s %5d %9.3f %9.3f %9.0f %7.1f MiB %6s" %
+        print("%-12s %-13s %5d %9.3f %9.3f %9.0f %7.1f MiB %6s" %
               (case, name, len(r["t"]), t, min(r["t"]), r["bytes"] / t / 1e6,
                max(r["rss"]) / 1024, ",".join(str(s) for s in sorted(r["status"]))))
 
@@ -53,6 +53,8 @@ def main(path):
         goals.append(("peak RSS of one repair, MiB", max(rss), "≤ 8", max(rss) <= 8))
     ratio("adversarial: time 2x / time 1x", ("adversarial", "repair-2x"), ("adversarial", "repair-1x"), 2.2, False)
     ratio("4 files -j 4 / 1 file alone", ("batch", "repair-j4"), ("batch", "repair-1"), 1.6, False)
+    ratio("title: image / one file throughput", ("title", "repair-file"), ("title", "repair-image"), 0.9)
+    ratio("title: folder / one file throughput", ("title", "repair-file"), ("title", "repair-folder"), 0.9)
     # Context, no goal.
     info = []
     for label, num, den in (("clean: repair time / cat copy time", ("clean", "repair"), ("clean", "cat-copy")),

@@ -15,6 +15,7 @@
 #   PELLICOR     the repair command (default: BENCH_BUILD/cli/pellicor, else
 #                the benchmarks' own driver BENCH_BUILD/bench/pellicor_bench_repair)
 #   BENCH_CASES  cases to run, from: clean damaged random junk adversarial batch
+#                title
 #   BENCH_FFMPEG_FLAGS  ffmpeg's -fflags for the remux (default +discardcorrupt)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +23,7 @@ here="$root/bench"
 dir=${BENCH_DIR:-$root/build/bench-data}
 build=${BENCH_BUILD:-$root/build/bench}
 if [ "${BENCH_QUICK:-0}" = 1 ]; then runs=${BENCH_RUNS:-3}; else runs=${BENCH_RUNS:-5}; fi
-cases=${BENCH_CASES:-clean damaged random junk adversarial batch}
+cases=${BENCH_CASES:-clean damaged random junk adversarial batch title}
 
 # Unless a command is given, build the bench preset first (a no-op when it
 # is up to date).
@@ -35,7 +36,7 @@ if [ -z "${PELLICOR:-}" ]; then
   else PELLICOR=$build/bench/pellicor_bench_repair; fi
 fi
 [ -x "$PELLICOR" ] || { echo "no repair command at $PELLICOR (build the bench preset)" >&2; exit 1; }
-for tool in /usr/bin/time dd cat ffmpeg python3; do
+for tool in /usr/bin/time dd cat ffmpeg python3 genisoimage; do
   command -v "$tool" >/dev/null || { echo "$tool not found (scripts/install-deps.sh)" >&2; exit 1; }
 done
 if [ "$(stat -f -c %T "$(dirname "$dir")" 2>/dev/null || echo ?)" = tmpfs ]; then
@@ -105,6 +106,13 @@ one_round() { # CASE
     adversarial)
       run "$c" repair-1x "$(size "$dir/adversarial.bin")" "$out/adv.vob" $R "$dir/adversarial.bin" "$out/adv.vob"
       run "$c" repair-2x "$(size "$dir/adversarial-2x.bin")" "$out/adv.vob" $R "$dir/adversarial-2x.bin" "$out/adv.vob" ;;
+    title)
+      # One title set of three parts from its image and from its folder,
+      # and the same bytes as one plain file.
+      s=$(size "$dir/clean.vob")
+      run "$c" repair-image "$s" "$out/title" $R "$dir/title.iso" "$out/title"
+      run "$c" repair-folder "$s" "$out/title" $R "$dir/title" "$out/title"
+      run "$c" repair-file "$s" "$out/clean.vob" $R "$dir/clean.vob" "$out/clean.vob" ;;
     batch)
       s=$(size "$dir/batch/part1.vob")
       run "$c" repair-1 "$s" "$out/batch-1.vob" $R "$dir/batch/part1.vob" "$out/batch-1.vob"

@@ -47,13 +47,15 @@ void Batch::StartItem(BatchItem &item)
     if (nStatus != EXIT_OK)
         return Fail(item, nStatus, strMessage);
     if (!item.strTarget.empty()) {
-        item.pTarget.reset(new TargetFile(item.strTarget, m_settings.bForce));
+        if (!item.pTarget)
+            item.pTarget.reset(new TargetFile(item.strTarget, m_settings.bForce));
         nStatus = item.pTarget->Create(item.source.Info().id, item.strSource, strMessage);
         if (nStatus != EXIT_OK)
             return Fail(item, nStatus, strMessage);
     }
     item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bVerbose,
                                   m_settings.bLabelLines ? Printable(item.strSource) : std::string()));
+    item.pRun->KeepClock(item.bKeepClock);
     if (!item.pRun->Start())
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }
@@ -198,7 +200,9 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
             llTotal = 0;
             for (const auto &p : vItems) {
                 PathInfo info;
-                if (Examine(p->strSource, info) == 0 && info.bRegular)
+                if (p->source.IsAdopted())
+                    llTotal += p->source.Size();
+                else if (Examine(p->strSource, info) == 0 && info.bRegular)
                     llTotal += info.llSize;
             }
             bSizesKnown = true;

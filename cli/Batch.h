@@ -35,6 +35,7 @@ struct BatchSettings {
 struct BatchItem {
     std::string strSource;
     std::string strTarget;
+    bool bKeepClock = false; // the first pack starts the clock as it is
 
     int nStatus = 0;         // exit status of this file
     std::string strMessage;  // what went wrong, when nStatus is not 0
@@ -43,6 +44,8 @@ struct BatchItem {
     double dSeconds = 0;
 
     SourceFile source;
+    // Set before the run for a target of the command's own making (parts);
+    // else made for strTarget.
     std::unique_ptr<TargetFile> pTarget;
     std::unique_ptr<RepairRun> pRun;
     bool bEnded = false;

@@ -10,6 +10,7 @@ namespace cli {
 
 int RunRepairCommand(int argc, char **argv);
 int RunScanCommand(int argc, char **argv);
+int RunListCommand(int argc, char **argv);
 // The two lines that follow a usage error, on stderr; returns EXIT_USAGE.
 int UsageError(const char *pszCommand, const std::string &strError);
 

@@ -15,6 +15,10 @@ const ExitStatusEntry kExitStatuses[] = {
     {EXIT_READ, "reading the source failed (damaged medium: try --rescue)"},
     {EXIT_ENGINE, "the repair engine could not run (out of memory)"},
     {EXIT_STDOUT, "the report could not be written to standard output (the repair itself is done)"},
+    {EXIT_NOT_DISC, "the source is no DVD-Video folder, image or drive (no VOB files, no UDF)"},
+    {EXIT_INCOMPLETE, "a title set lacks a part, or the image ends inside one (what is there was\n"
+                      "       repaired; --allow-gaps accepts it)"},
+    {EXIT_ENCRYPTED, "the disc is encrypted (CSS), which the command cannot read"},
     {EXIT_SIGHUP, "the terminal hung up (SIGHUP)"},
     {EXIT_SIGINT, "interrupted (SIGINT, Ctrl-C)"},
     {EXIT_SIGTERM, "terminated (SIGTERM)"},

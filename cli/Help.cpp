@@ -16,6 +16,10 @@ static const char kMainUsage[] =
     "  repair SRC DST            repair SRC into DST\n"
     "  repair -o DIR FILE...     repair each FILE into DIR/its name, several at once\n"
     "  scan FILE...              tell what is wrong with each FILE, writing nothing\n"
+    "  repair DISC DIR           repair each title set of a DVD-Video folder, image or drive\n"
+    "                            into DIR/VTS_nn.VOB\n"
+    "  repair --join PART... DST repair PART... as one stream into DST\n"
+    "  list DISC...              list the title sets of a folder, image or drive\n"
     "\n"
     "Options:\n"
     "  -h, --help                show this help (pellicor COMMAND --help: the command's)\n"
@@ -25,12 +29,36 @@ static const char kMainUsage[] =
 static const char kRepairUsage[] =
     "Usage: pellicor repair [OPTION]... SRC DST\n"
     "  or:  pellicor repair [OPTION]... -o DIR FILE...\n"
+    "  or:  pellicor repair [OPTION]... DISC DIR\n"
+    "  or:  pellicor repair [OPTION]... --join PART... DST\n"
     "Repairs SRC into DST, or each FILE into DIR/its name. The source is only read. The\n"
     "result is written into a temporary folder beside the target (.NAME.pellicor-XXXXXX)\n"
     "and takes the target's name only when the repair succeeds; a target that is the source\n"
     "(by any name, hard links included) is refused.\n"
     "\n"
+    "DISC is a DVD-Video folder (VIDEO_TS or the folder holding it), a disc image (ISO 9660\n"
+    "or UDF, known by its content) or a drive, opened read-only. Each title set's title VOBs\n"
+    "(VTS_nn_1.VOB to VTS_nn_9.VOB) are repaired as one stream into DIR/VTS_nn.VOB: a pack\n"
+    "may straddle two parts, the first pack keeps its clock, and a seam is a discontinuity\n"
+    "only where the clock really jumps, so an undamaged title set comes out as its parts\n"
+    "joined. IFO and BUP files are left alone: copy them as they are. DIR is made when it\n"
+    "does not exist and may not lie inside DISC. A title set that lacks a part is repaired\n"
+    "from the parts that are there, and the command ends with status 10 (--allow-gaps: 0).\n"
+    "An encrypted (CSS) disc is refused. --join reads the PART files, in order, as one\n"
+    "stream the same way; parts of different title sets may be joined.\n"
+    "\n"
     "Options:\n"
+    "      --parts               DISC: write DIR/VTS_nn_1.VOB, VTS_nn_2.VOB, ...\n"
+    "                            instead, each at most 1 GiB of whole packs\n"
+    "      --part-size=BYTES     with --parts: the largest part (a multiple of 2048)\n"
+    "      --menus               DISC: also repair VIDEO_TS.VOB and each VTS_nn_0.VOB,\n"
+    "                            each as a stream of its own, into DIR under their names\n"
+    "      --allow-gaps          DISC: a title set that lacks a part is no failure\n"
+    "      --join                repair the files given, in order, as one stream into DST\n"
+    "      --keep-clock          SRC: the first pack starts the clock as it is, instead\n"
+    "                            of being measured against 0, so that a part repaired\n"
+    "                            alone still joins its neighbours (DISC and --join\n"
+    "                            always do so)\n"
     "  -o, --output-dir=DIR      write each FILE to DIR/its name\n"
     "  -j, --jobs=N              repair N files at once (default: one per processor)\n"
     "  -f, --force               overwrite an existing target\n"
@@ -54,8 +82,13 @@ static const char kScanUsage[] =
     "every damaged stretch (offset and length: before the first cell, between packs, the\n"
     "tail), every clock discontinuity (offset, previous SCR, SCR), and the packs a repair\n"
     "would keep and the bytes it would drop. Offsets are byte offsets in FILE.\n"
+    "A DVD-Video folder, image or drive is scanned title set by title set, each reported as\n"
+    "DISC:VTS_nn (with --menus also DISC:VIDEO_TS and DISC:VTS_nn_0), offsets counted from\n"
+    "the start of the title set's first part.\n"
     "\n"
     "Options:\n"
+    "      --menus               a disc's menus too\n"
+    "      --allow-gaps          a title set that lacks a part is no failure\n"
     "      --json                one JSON document on stdout, for scripts (below)\n"
     "      --rescue              read unreadable sectors as zeros and list them\n"
     "  -q, --quiet               no progress\n"
@@ -80,6 +113,18 @@ static const char kScanUsage[] =
     "  Schema is installed as share/pellicor/pellicor-scan.schema.json.\n"
     "\n";
 
+static const char kListUsage[] =
+    "Usage: pellicor list [OPTION]... DISC...\n"
+    "Lists the streams of each DVD-Video folder, image or drive: the disc's menu\n"
+    "(VIDEO_TS.VOB), each title set's title VOBs and its menu (VTS_nn_0.VOB), every part\n"
+    "with its size (or \"missing\"), and where the title set's IFO can be read, its titles\n"
+    "with their chapters and playing times. The VOBs are found by name in the disc's file\n"
+    "system, so a disc whose IFOs are destroyed is listed all the same. Nothing is written.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help                show this help\n"
+    "\n";
+
 std::string MainHelp()
 {
     return kMainUsage + (SystemHelpNote() + ExitStatusTable());
@@ -93,6 +138,11 @@ std::string RepairHelp()
 std::string ScanHelp()
 {
     return kScanUsage + (SystemHelpNote() + ExitStatusTable());
+}
+
+std::string ListHelp()
+{
+    return kListUsage + ExitStatusTable();
 }
 
 } // namespace cli

@@ -10,6 +10,7 @@ namespace cli {
 std::string MainHelp();
 std::string RepairHelp();
 std::string ScanHelp();
+std::string ListHelp();
 
 } // namespace cli
 } // namespace pellicor

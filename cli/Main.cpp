@@ -53,11 +53,13 @@ static int RunCommand(int argc, char **argv)
         std::printf("pellicor %d.%d.%d\n", PELLICOR_VERSION_MAJOR, PELLICOR_VERSION_MINOR, PELLICOR_VERSION_PATCH);
         return EXIT_OK;
     }
-    if (strCommand != "repair" && strCommand != "scan") {
+    if (strCommand != "repair" && strCommand != "scan" && strCommand != "list") {
         if (strCommand.compare(0, 1, "-") == 0)
             return UsageError(nullptr, "unknown option '" + strCommand + "'");
         return UsageError(nullptr, "unknown command '" + strCommand + "' (repair or scan)");
     }
+    if (strCommand == "list")
+        return RunListCommand(argc - 1, argv + 1);
     std::string strWhy;
     if (!InstallSignalHandlers(strWhy)) {
         std::fprintf(stderr, "pellicor: cannot set up signal handling: %s\n", strWhy.c_str());

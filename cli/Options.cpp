@@ -8,7 +8,17 @@
 namespace pellicor {
 namespace cli {
 
-enum { OPT_KEEP_PARTIAL = 256, OPT_RESCUE, OPT_JSON };
+enum {
+    OPT_KEEP_PARTIAL = 256,
+    OPT_RESCUE,
+    OPT_JSON,
+    OPT_PARTS,
+    OPT_PART_SIZE,
+    OPT_MENUS,
+    OPT_JOIN,
+    OPT_KEEP_CLOCK,
+    OPT_ALLOW_GAPS
+};
 
 static const struct option kRepairOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -19,6 +29,12 @@ static const struct option kRepairOptions[] = {
     {"jobs", required_argument, nullptr, 'j'},
     {"keep-partial", no_argument, nullptr, OPT_KEEP_PARTIAL},
     {"rescue", no_argument, nullptr, OPT_RESCUE},
+    {"parts", no_argument, nullptr, OPT_PARTS},
+    {"part-size", required_argument, nullptr, OPT_PART_SIZE},
+    {"menus", no_argument, nullptr, OPT_MENUS},
+    {"join", no_argument, nullptr, OPT_JOIN},
+    {"keep-clock", no_argument, nullptr, OPT_KEEP_CLOCK},
+    {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -27,8 +43,27 @@ static const struct option kScanOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"json", no_argument, nullptr, OPT_JSON},
     {"rescue", no_argument, nullptr, OPT_RESCUE},
+    {"menus", no_argument, nullptr, OPT_MENUS},
+    {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {nullptr, 0, nullptr, 0},
 };
+
+static const struct option kListOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Whole packs, at least one, at most the largest part.
+static bool ParsePartSize(const char *psz, long long &llSize)
+{
+    char *pEnd = nullptr;
+    errno = 0;
+    const long long ll = std::strtoll(psz, &pEnd, 10);
+    if (errno != 0 || pEnd == psz || *pEnd != '\0' || ll < 2048 || ll > (1LL << 30) || ll % 2048 != 0)
+        return false;
+    llSize = ll;
+    return true;
+}
 
 // True when strName ("--force") is one of the command's long options.
 static bool IsLongOption(const struct option *pLong, const std::string &strName)
@@ -83,10 +118,10 @@ static std::string OptionError(int c, const struct option *pLong, int argc, char
 bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std::string &strError)
 {
     const bool bRepair = eCommand == COMMAND_REPAIR;
-    const struct option *pLong = bRepair ? kRepairOptions : kScanOptions;
+    const struct option *pLong = bRepair ? kRepairOptions : eCommand == COMMAND_SCAN ? kScanOptions : kListOptions;
     // The leading ':' makes a missing argument tell itself apart from an
     // unknown option.
-    const char *pszShort = bRepair ? ":hqvfo:j:" : ":hq";
+    const char *pszShort = bRepair ? ":hqvfo:j:" : eCommand == COMMAND_SCAN ? ":hq" : ":h";
     optind = 0; // start afresh (glibc and MinGW alike), with GNU argument permutation
     opterr = 0;
     for (;;) {
@@ -108,6 +143,18 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         case OPT_KEEP_PARTIAL: options.bKeepPartial = true; break;
         case OPT_RESCUE: options.bRescue = true; break;
         case OPT_JSON: options.bJson = true; break;
+        case OPT_PARTS: options.bParts = true; break;
+        case OPT_MENUS: options.bMenus = true; break;
+        case OPT_JOIN: options.bJoin = true; break;
+        case OPT_KEEP_CLOCK: options.bKeepClock = true; break;
+        case OPT_ALLOW_GAPS: options.bAllowGaps = true; break;
+        case OPT_PART_SIZE:
+            if (!ParsePartSize(optarg, options.llPartSize)) {
+                strError =
+                    std::string("invalid part size '") + optarg + "' (bytes: a multiple of 2048, at most 1073741824)";
+                return false;
+            }
+            break;
         case ':':
         default: strError = OptionError(c, pLong, argc, argv); return false;
         }

@@ -17,12 +17,18 @@ struct Options {
     bool bKeepPartial = false;
     bool bRescue = false;
     bool bJson = false;
-    int nJobs = 0; // 0: one per processor
+    bool bParts = false;      // a title set into parts of at most llPartSize
+    bool bMenus = false;      // the menus' VOBs too
+    bool bJoin = false;       // the operands, in order, as one stream
+    bool bKeepClock = false;  // the first pack starts the clock as it is
+    bool bAllowGaps = false;  // a title set with a part missing is no failure
+    long long llPartSize = 0; // 0: the largest a part may be
+    int nJobs = 0;            // 0: one per processor
     std::string strOutDir;
     std::vector<std::string> vOperands;
 };
 
-enum Command { COMMAND_REPAIR, COMMAND_SCAN };
+enum Command { COMMAND_REPAIR, COMMAND_SCAN, COMMAND_LIST };
 
 // Parses argv[1..] of the command (argv[0] is its name). Returns false with
 // strError set when the line is malformed.

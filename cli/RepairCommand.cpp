@@ -8,6 +8,7 @@
 #include "Help.h"
 #include "Options.h"
 #include "PathText.h"
+#include "TitlePlan.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
@@ -64,8 +65,26 @@ int RunRepairCommand(int argc, char **argv)
         return EXIT_OK;
     }
 
+    // Declared before the items, which read the streams it holds.
+    TitlePlan plan;
     std::vector<std::unique_ptr<BatchItem>> vItems;
-    if (options.strOutDir.empty()) {
+    const bool bDisc = !options.bJoin && options.strOutDir.empty() && options.vOperands.size() == 2 &&
+                       TitlePlan::IsDiscSource(options.vOperands[0]);
+    if ((options.bParts || options.bMenus || options.llPartSize) && !bDisc)
+        return UsageError("repair", "--parts, --part-size and --menus go with a DVD-Video folder, image or drive "
+                                    "as SRC");
+    if (options.bJoin) {
+        if (!options.strOutDir.empty() || options.vOperands.size() < 2)
+            return UsageError("repair", "--join takes the parts, in order, then the target: PART... DST");
+        std::vector<std::string> vParts(options.vOperands.begin(), options.vOperands.end() - 1);
+        const int nStatus = plan.AddJoin(vParts, options.vOperands.back(), options, vItems);
+        if (nStatus != EXIT_OK)
+            return nStatus;
+    } else if (bDisc) {
+        const int nStatus = plan.AddDisc(options.vOperands[0], options.vOperands[1], options, vItems);
+        if (nStatus != EXIT_OK)
+            return nStatus;
+    } else if (options.strOutDir.empty()) {
         if (options.vOperands.size() != 2)
             return UsageError("repair", options.vOperands.size() < 2 ? "give SRC and DST, or -o DIR FILE..."
                                                                      : "give SRC and DST only; for several files "
@@ -95,6 +114,9 @@ int RunRepairCommand(int argc, char **argv)
             vItems.back()->strTarget = strTarget;
         }
     }
+    if (options.bKeepClock)
+        for (auto &pItem : vItems)
+            pItem->bKeepClock = true;
 
     BatchSettings settings;
     settings.nJobs = options.nJobs > 0 ? options.nJobs : ProcessorCount();
@@ -121,7 +143,7 @@ int RunRepairCommand(int argc, char **argv)
         if (item.nStatus == EXIT_OK && !bQuiet)
             PrintSummary(item, bRescue);
     });
-    return batch.Run(vItems);
+    return plan.Finish(batch.Run(vItems), options.bAllowGaps);
 }
 
 } // namespace cli

@@ -36,6 +36,7 @@ bool RepairRun::Start()
     else
         PellicorExt_SetDiagnostics(m_hJob, m_bVerbose ? stdout : nullptr);
     PellicorExt_SetRescue(m_hJob, m_bRescue);
+    PellicorExt_SetClockStart(m_hJob, m_bKeepClock ? PELLICOR_EXT_CLOCK_KEEP : PELLICOR_EXT_CLOCK_FROM_ZERO);
     const PellicorExtSource source = m_source.Ops();
     PellicorExt_SetSource(m_hJob, &source);
     if (m_pTarget) {

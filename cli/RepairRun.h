@@ -53,6 +53,9 @@ public:
     RepairRun(const RepairRun &) = delete;
     RepairRun &operator=(const RepairRun &) = delete;
 
+    // The first pack starts the clock as it is (PELLICOR_EXT_CLOCK_KEEP);
+    // before Start.
+    void KeepClock(bool bKeep) { m_bKeepClock = bKeep; }
     // False when the engine could not make the job.
     bool Start();
     // True once the run has ended, by success or failure; never blocks.
@@ -74,6 +77,7 @@ private:
     TargetFile *m_pTarget;
     bool m_bRescue;
     bool m_bVerbose;
+    bool m_bKeepClock = false;
     std::string m_strLabel;
     PELLICOR_HANDLE m_hJob;
     std::atomic<bool> m_bDone;

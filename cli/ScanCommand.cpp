@@ -9,6 +9,7 @@
 #include "Json.h"
 #include "Options.h"
 #include "PathText.h"
+#include "TitlePlan.h"
 
 namespace pellicor {
 namespace cli {
@@ -112,8 +113,18 @@ int RunScanCommand(int argc, char **argv)
     if (options.vOperands.empty())
         return UsageError("scan", "give the files to scan");
 
+    // A disc is scanned title set by title set; one that cannot be read is
+    // told at once, and the files after it are scanned all the same.
+    TitlePlan plan;
     std::vector<std::unique_ptr<BatchItem>> vItems;
+    int nPlanStatus = EXIT_OK;
     for (const std::string &strFile : options.vOperands) {
+        if (TitlePlan::IsDiscSource(strFile)) {
+            const int nStatus = plan.AddDisc(strFile, std::string(), options, vItems);
+            if (nPlanStatus == EXIT_OK)
+                nPlanStatus = nStatus;
+            continue;
+        }
         vItems.emplace_back(new BatchItem);
         vItems.back()->strSource = strFile;
     }
@@ -134,7 +145,8 @@ int RunScanCommand(int argc, char **argv)
         else
             PrintText(item);
     });
-    const int nStatus = batch.Run(vItems);
+    const int nRunStatus = batch.Run(vItems);
+    const int nStatus = plan.Finish(nPlanStatus != EXIT_OK ? nPlanStatus : nRunStatus, options.bAllowGaps);
     if (bJson) {
         std::printf("{\"schema\": 1, \"files\": [\n");
         for (size_t i = 0; i < vJson.size(); ++i)

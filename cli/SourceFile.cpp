@@ -1,5 +1,6 @@
 #include "SourceFile.h"
 
+#include "DiscSources.h"
 #include "ExitStatus.h"
 #include "PathText.h"
 #include "platform/ErrorText.h"
@@ -7,8 +8,30 @@
 namespace pellicor {
 namespace cli {
 
+void SourceFile::Adopt(disc::Stream *pStream, const FileIdentity &idSource, int64_t llSize)
+{
+    m_pStream = pStream;
+    m_info = PathInfo();
+    m_info.bRegular = true;
+    m_info.id = idSource;
+    m_info.llSize = llSize;
+}
+
+void SourceFile::Close()
+{
+    if (m_pStream)
+        CloseAdoptedStream(m_pStream);
+    m_file.Close();
+}
+
 int SourceFile::Open(const std::string &strPath, std::string &strMessage)
 {
+    if (m_pStream) {
+        const int nStatus = OpenAdoptedStream(m_pStream, &m_info.llSize, strMessage);
+        if (nStatus != EXIT_OK)
+            strMessage = Printable(strPath) + ": " + strMessage;
+        return nStatus;
+    }
     const std::string strName = Printable(strPath);
     if (!IsValidUtf8(strPath)) {
         strMessage = strName + ": the file name is not valid UTF-8, and the repair engine takes only names it can "
@@ -41,6 +64,8 @@ int SourceFile::Open(const std::string &strPath, std::string &strMessage)
 
 PellicorExtSource SourceFile::Ops()
 {
+    if (m_pStream)
+        return AdoptedStreamOps(m_pStream);
     PellicorExtSource ops = {};
     ops.pContext = this;
     ops.pfnReadAt = &SourceFile::ReadAt;

@@ -13,22 +13,36 @@
 #include "platform/InputFile.h"
 
 namespace pellicor {
+namespace disc {
+class Stream;
+}
+} // namespace pellicor
+
+namespace pellicor {
 namespace cli {
 
 class SourceFile {
 public:
-    SourceFile() : m_info() {}
+    SourceFile() : m_info(), m_pStream(nullptr) {}
+    ~SourceFile() { Close(); }
     SourceFile(const SourceFile &) = delete;
     SourceFile &operator=(const SourceFile &) = delete;
 
     // Opens strPath for reading. On failure returns an exit status and sets
     // strMessage to a sentence naming the file and the reason.
     int Open(const std::string &strPath, std::string &strMessage);
+    // A source the command put together (files joined, a title set): Open
+    // then opens the stream instead of a file by name, and refuses one whose
+    // packs are encrypted. idSource is what a target must not be (the image
+    // the stream is read from), llSize what it is expected to hold until it
+    // is open. The stream is not owned.
+    void Adopt(disc::Stream *pStream, const FileIdentity &idSource, int64_t llSize);
+    bool IsAdopted() const { return m_pStream != nullptr; }
     // The engine's way into the open file; valid while this object is.
     PellicorExtSource Ops();
     // Once the engine is done with the file: a long batch must not hold
     // a descriptor for every file it has seen.
-    void Close() { m_file.Close(); }
+    void Close();
     // What the file was when it was opened.
     const PathInfo &Info() const { return m_info; }
     int64_t Size() const { return m_info.llSize; }
@@ -39,6 +53,7 @@ private:
 
     InputFile m_file;
     PathInfo m_info;
+    disc::Stream *m_pStream;
 };
 
 } // namespace cli

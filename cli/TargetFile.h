@@ -24,7 +24,7 @@ class TargetFile {
 public:
     TargetFile(const std::string &strPath, bool bForce) : m_strPath(strPath), m_bForce(bForce) {}
     // Removes a temporary file that was never committed.
-    ~TargetFile();
+    virtual ~TargetFile();
     TargetFile(const TargetFile &) = delete;
     TargetFile &operator=(const TargetFile &) = delete;
 
@@ -32,17 +32,17 @@ public:
     // spelt, hard links included), a directory, or an existing file without
     // bForce; then makes the private folder the temporary file will be made
     // in. Returns an exit status, with strMessage set on failure.
-    int Create(const FileIdentity &idSource, const std::string &strSourceName, std::string &strMessage);
+    virtual int Create(const FileIdentity &idSource, const std::string &strSourceName, std::string &strMessage);
     const std::string &Path() const { return m_strPath; }
     // The engine's way to the temporary file; valid while this object is.
-    PellicorExtTarget Ops();
+    virtual PellicorExtTarget Ops();
 
     // Gives the temporary file the target's name. With bWholePacks the file
     // is first cut to a multiple of 2048 bytes. Returns an exit status; sets
     // *pllSize to the size the target has then.
-    int Commit(bool bWholePacks, std::string &strMessage, long long *pllSize = nullptr);
+    virtual int Commit(bool bWholePacks, std::string &strMessage, long long *pllSize = nullptr);
     // Removes the temporary file and its folder.
-    void Discard();
+    virtual void Discard();
 
 private:
     static int OpenTemp(void *pThis);

@@ -25,4 +25,30 @@ packs 40 3 >"$out/audio-and-video"
 { packs 0 2; packs 1 1 | head -c 1000; packs 2 3; } >"$out/torn-pack"
 { packs 50 3; packs 0 3; } >"$out/clock-jumps-back"
 { packs 0 2; junk 5 000; packs 60 2; } >"$out/gap-then-later-packs"
+
+# Disc images for the image harness, in its form: each sector that is not
+# all zeros as its number, its length without the trailing zeros, and its
+# bytes. Two title sets, the first in two parts, and the same image cut
+# short inside the second set.
+if command -v genisoimage >/dev/null 2>&1; then
+  mkdir -p "$tmp/disc/VIDEO_TS"
+  packs 0 3 >"$tmp/disc/VIDEO_TS/VTS_01_1.VOB"
+  packs 3 2 >"$tmp/disc/VIDEO_TS/VTS_01_2.VOB"
+  packs 40 2 >"$tmp/disc/VIDEO_TS/VTS_02_1.VOB"
+  genisoimage -quiet -udf -no-pad -o "$tmp/disc.iso" "$tmp/disc"
+  encode() { # image sectors output
+    python3 - "$1" "$2" "$3" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()[: int(sys.argv[2]) * 2048]
+with open(sys.argv[3], "wb") as out:
+    for n in range(len(data) // 2048):
+        sector = data[n * 2048:(n + 1) * 2048].rstrip(b"\0")
+        if sector:
+            out.write(struct.pack("<HH", n, len(sector)) + sector)
+PY
+  }
+  sectors=$(($(stat -c %s "$tmp/disc.iso") / 2048))
+  encode "$tmp/disc.iso" "$sectors" "$out/disc-image-two-title-sets"
+  encode "$tmp/disc.iso" $((sectors - 1)) "$out/disc-image-cut-short"
+fi
 ls -l "$out"

@@ -39,6 +39,12 @@ void PellicorExt_SetDryRun(PELLICOR_HANDLE hJob, int bDryRun)
         Job(hJob)->SetDryRun(bDryRun != 0);
 }
 
+void PellicorExt_SetClockStart(PELLICOR_HANDLE hJob, int nMode)
+{
+    if (hJob)
+        Job(hJob)->SetKeepClock(nMode == PELLICOR_EXT_CLOCK_KEEP);
+}
+
 void PellicorExt_SetSource(PELLICOR_HANDLE hJob, const PellicorExtSource *pSource)
 {
     if (hJob)

@@ -49,6 +49,19 @@ void PellicorExt_SetRescue(PELLICOR_HANDLE hJob, int bRescue);
  * writes nothing; every pack counts as written. */
 void PellicorExt_SetDryRun(PELLICOR_HANDLE hJob, int bDryRun);
 
+/* Where the clock of the result starts. FROM_ZERO (the default): the first
+ * pack is measured against a clock at 0, so a stream whose clock starts
+ * more than a second in (a later part of a title set, cut off on its own)
+ * has its first pack re-stamped to follow 0. KEEP: the first pack's own SCR
+ * is taken as the one before it, so the first pack is never a
+ * discontinuity and a stream comes out on its own clock, which is what
+ * lets a part repaired alone still join its neighbours. Jumps after the
+ * first pack are re-stamped alike in both modes. */
+#define PELLICOR_EXT_CLOCK_FROM_ZERO 0
+#define PELLICOR_EXT_CLOCK_KEEP 1
+/* Any other mode is taken as FROM_ZERO. */
+void PellicorExt_SetClockStart(PELLICOR_HANDLE hJob, int nMode);
+
 /* A source the tool opens itself. The engine reads it only through these
  * functions, on the worker thread, and never closes it; the path given to
  * Pellicor_Init for the source (which may then be NULL) is not used.

@@ -25,6 +25,9 @@ void CVOBFileRepair::Write()
     m_pRunStart = nullptr;
     m_nRunLen = 0;
     const PellicorExtObserver observer = m_observer;
+    // Kept, the clock starts at the first pack's own SCR: that pack then
+    // follows itself and is never a jump.
+    bool bFirstPack = m_bKeepClock;
 
     for (;;) {
         uint8_t *p = bPlaced ? NextPack() : nullptr;
@@ -38,6 +41,11 @@ void CVOBFileRepair::Write()
         const int64_t llPackPos = m_window.OffsetOf(int32_t(p - m_window.Data()));
         const int64_t llScr = ReadScr(p);
         const int32_t nRate = ReadMuxRate(p);
+        if (bFirstPack) {
+            llPrevScr = llScr;
+            nPrevRate = nRate;
+            bFirstPack = false;
+        }
         if (IsDiscontinuity(llPrevScr, llScr)) {
             const int64_t llDuration = PackDuration(DiscontinuityRate(nPrevRate, nRate));
             Diagnostic("new cell pos = %" PRId64 ", prev scr = %" PRId64 ", cur scr = %" PRId64 "\n", llPackPos,

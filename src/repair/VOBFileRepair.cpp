@@ -13,10 +13,11 @@ namespace pellicor {
 static const uint32_t kTargetStreamBuffer = 64 * 1024;
 
 CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
-    : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_bRescue(false), m_bDryRun(false), m_observer(),
-      m_bHasSourceOps(false), m_sourceOps(), m_bHasTargetOps(false), m_targetOps(), m_nRangeLow(0), m_nRangeHigh(100),
-      m_nProgress(0), m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0), m_llCopyEnd(0), m_llPacksWritten(0),
-      m_llBytesSkipped(0), m_llDiscontinuities(0), m_pSrcFile(nullptr), m_bCheckUnread(false), m_pDstFile(nullptr),
+    : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_bRescue(false), m_bDryRun(false), m_bKeepClock(false),
+      m_observer(), m_bHasSourceOps(false), m_sourceOps(), m_bHasTargetOps(false), m_targetOps(), m_nRangeLow(0),
+      m_nRangeHigh(100), m_nProgress(0), m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0), m_llCopyEnd(0),
+      m_llPacksWritten(0), m_llBytesSkipped(0), m_llDiscontinuities(0), m_pSrcFile(nullptr), m_bCheckUnread(false),
+      m_pDstFile(nullptr),
       m_pRunStart(nullptr), m_nRunLen(0), m_lastError()
 {
     if (pszSrcPath && pszDstPath) {
@@ -232,6 +233,12 @@ void CVOBFileRepair::SetDryRun(bool bDryRun)
 {
     CSingleLock1 lock(&m_cs);
     m_bDryRun = bDryRun;
+}
+
+void CVOBFileRepair::SetKeepClock(bool bKeepClock)
+{
+    CSingleLock1 lock(&m_cs);
+    m_bKeepClock = bKeepClock;
 }
 
 void CVOBFileRepair::SetObserver(const PellicorExtObserver *pObserver)

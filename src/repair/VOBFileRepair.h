@@ -59,6 +59,7 @@ public:
     static void WriteLineToStream(void *pStream, const char *pszLine);
     void SetRescue(bool bRescue);
     void SetDryRun(bool bDryRun);
+    void SetKeepClock(bool bKeepClock);
     void SetObserver(const PellicorExtObserver *pObserver);
     void SetSource(const PellicorExtSource *pSource);
     void SetTarget(const PellicorExtTarget *pTarget);
@@ -113,6 +114,7 @@ protected:
     WChar *m_pszDstPath;
     bool m_bRescue;
     bool m_bDryRun;
+    bool m_bKeepClock; // the first pack's SCR starts the clock as it is
     PellicorExtObserver m_observer;
     bool m_bHasSourceOps;
     PellicorExtSource m_sourceOps;

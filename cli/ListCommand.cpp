@@ -1,0 +1,80 @@
+// pellicor list: the streams of a DVD-Video folder, image or drive, their
+// parts and sizes, and where the IFO can be read, the titles, chapters and
+// playing times of each title set.
+#include <cstdio>
+
+#include "Commands.h"
+#include "Disc.h"
+#include "ExitStatus.h"
+#include "Help.h"
+#include "Options.h"
+#include "PathText.h"
+#include "TitleInfo.h"
+
+namespace pellicor {
+namespace cli {
+
+static void PrintStream(const disc::Disc &disc, const disc::StreamInfo &info)
+{
+    int nPresent = 0;
+    int64_t llBytes = 0;
+    for (const disc::Part &part : info.vParts) {
+        nPresent += part.bPresent ? 1 : 0;
+        llBytes += part.bPresent ? part.llSize : 0;
+    }
+    const char *pszWhat = info.nTitleSet == 0 ? " (the disc's menu)" : info.bMenu ? " (the title set's menu)" : "";
+    std::printf("  %s%s: %d part%s, %lld bytes\n", info.strName.c_str(), pszWhat, nPresent, nPresent == 1 ? "" : "s",
+                static_cast<long long>(llBytes));
+    for (const disc::Part &part : info.vParts) {
+        if (!part.bPresent)
+            std::printf("    %-14s missing\n", part.strName.c_str());
+        else if (part.llMissingBytes > 0)
+            std::printf("    %-14s %lld bytes, of which the image holds %lld\n", Printable(part.strName).c_str(),
+                        static_cast<long long>(part.llSize), static_cast<long long>(part.llSize - part.llMissingBytes));
+        else
+            std::printf("    %-14s %lld bytes\n", Printable(part.strName).c_str(), static_cast<long long>(part.llSize));
+    }
+    if (info.bMenu)
+        return;
+    std::vector<disc::TitleInfo> vTitles;
+    if (!disc::ReadTitleInfo(disc.Path(), info.nTitleSet, vTitles)) {
+        std::printf("    titles: not known (%s_0.IFO and its backup cannot be read)\n", info.strName.c_str());
+        return;
+    }
+    for (size_t i = 0; i < vTitles.size(); ++i)
+        std::printf("    title %zu: %d chapter%s, %s\n", i + 1, vTitles[i].nChapters,
+                    vTitles[i].nChapters == 1 ? "" : "s", disc::DurationText(vTitles[i].llMillis).c_str());
+}
+
+int RunListCommand(int argc, char **argv)
+{
+    Options options;
+    std::string strError;
+    if (!ParseOptions(COMMAND_LIST, argc, argv, options, strError))
+        return UsageError("list", strError);
+    if (options.bHelp) {
+        std::fputs(ListHelp().c_str(), stdout);
+        return EXIT_OK;
+    }
+    if (options.vOperands.empty())
+        return UsageError("list", "give the folder, image or drive to list");
+    int nStatus = EXIT_OK;
+    for (const std::string &strSource : options.vOperands) {
+        disc::Disc disc;
+        const disc::OpenFailure eFailure = disc.Open(strSource, strError);
+        if (eFailure != disc::OPEN_OK) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "pellicor: %s\n", Printable(strError).c_str());
+            if (nStatus == EXIT_OK)
+                nStatus = eFailure == disc::OPEN_CANNOT_READ ? EXIT_SOURCE : EXIT_NOT_DISC;
+            continue;
+        }
+        std::printf("%s: %s\n", Printable(strSource).c_str(), disc.KindName());
+        for (const disc::StreamInfo &info : disc.Streams())
+            PrintStream(disc, info);
+    }
+    return nStatus;
+}
+
+} // namespace cli
+} // namespace pellicor

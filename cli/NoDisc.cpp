@@ -1,0 +1,59 @@
+// Where the disc component is not built (Windows, for now): no source is a
+// disc, and what would need one says so.
+#include <cstdio>
+
+#include "Commands.h"
+#include "DiscSources.h"
+#include "ExitStatus.h"
+#include "TitlePlan.h"
+
+namespace pellicor {
+namespace cli {
+
+static const char kNotHere[] = "disc images, folders, drives and --join are not supported on this system yet";
+
+int OpenAdoptedStream(disc::Stream *, int64_t *, std::string &strMessage)
+{
+    strMessage = kNotHere;
+    return EXIT_SOURCE;
+}
+
+PellicorExtSource AdoptedStreamOps(disc::Stream *)
+{
+    return PellicorExtSource();
+}
+
+void CloseAdoptedStream(disc::Stream *) {}
+
+bool TitlePlan::IsDiscSource(const std::string &)
+{
+    return false;
+}
+
+int TitlePlan::AddDisc(const std::string &, const std::string &, const Options &,
+                       std::vector<std::unique_ptr<BatchItem>> &)
+{
+    std::fprintf(stderr, "pellicor: %s\n", kNotHere);
+    return EXIT_SOURCE;
+}
+
+int TitlePlan::AddJoin(const std::vector<std::string> &, const std::string &, const Options &,
+                       std::vector<std::unique_ptr<BatchItem>> &)
+{
+    std::fprintf(stderr, "pellicor: %s\n", kNotHere);
+    return EXIT_SOURCE;
+}
+
+int TitlePlan::Finish(int nStatus, bool) const
+{
+    return nStatus;
+}
+
+int RunListCommand(int, char **)
+{
+    std::fprintf(stderr, "pellicor list: %s\n", kNotHere);
+    return EXIT_SOURCE;
+}
+
+} // namespace cli
+} // namespace pellicor

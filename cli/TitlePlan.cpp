@@ -1,0 +1,207 @@
+#include "TitlePlan.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "Disc.h"
+#include "ExitStatus.h"
+#include "JoinedSource.h"
+#include "PartsTarget.h"
+#include "PathText.h"
+#include "platform/ErrorText.h"
+
+namespace pellicor {
+namespace cli {
+
+static FileIdentity Identity(const struct stat &st)
+{
+    FileIdentity id;
+    id.llVolume = uint64_t(st.st_dev);
+    id.llIndex = uint64_t(st.st_ino);
+    return id;
+}
+
+static int Tell(int nStatus, const std::string &strMessage)
+{
+    std::fprintf(stderr, "pellicor: %s\n", strMessage.c_str());
+    return nStatus;
+}
+
+// The path with every link and dot resolved; empty when it cannot be.
+static std::string Resolved(const std::string &strPath)
+{
+    char *psz = realpath(strPath.c_str(), nullptr);
+    if (!psz)
+        return std::string();
+    const std::string s = psz;
+    std::free(psz);
+    return s;
+}
+
+static std::string NameList(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (size_t i = 0; i < v.size(); ++i)
+        s += (i ? ", " : "") + v[i];
+    return s;
+}
+
+bool TitlePlan::IsDiscSource(const std::string &strPath)
+{
+    // A folder without VOB files stays what it always was to repair and
+    // scan: a directory given where a file belongs.
+    if (disc::Disc::IsFolder(strPath) == 1) {
+        disc::Disc disc;
+        std::string strError;
+        return disc.Open(strPath, strError) == disc::OPEN_OK;
+    }
+    return disc::Disc::LooksLikeImage(strPath) == 1;
+}
+
+int TitlePlan::PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot)
+{
+    const std::string strName = Printable(strTargetDir);
+    struct stat st;
+    if (stat(strTargetDir.c_str(), &st) != 0) {
+        if (mkdir(strTargetDir.c_str(), 0777) != 0) {
+            const int nErr = errno;
+            return Tell(EXIT_TARGET, "cannot make the folder " + strName + ": " + ErrorText(nErr));
+        }
+    } else if (!S_ISDIR(st.st_mode)) {
+        return Tell(EXIT_TARGET, "cannot write into " + strName +
+                                     ": it is not a folder; a disc's title sets are repaired into a folder");
+    }
+    // The source is only read: nothing is written inside the folder the
+    // disc is read from.
+    const std::string strTarget = Resolved(strTargetDir);
+    const std::string strSource = Resolved(strRoot);
+    if (!strSource.empty() && !strTarget.empty() &&
+        (strTarget == strSource || strTarget.compare(0, strSource.size() + 1, strSource + "/") == 0))
+        return Tell(EXIT_TARGET, "refusing to write into " + strName + ": it lies inside the source " +
+                                     Printable(strRoot) + ", which is only read; choose a folder outside it");
+    return EXIT_OK;
+}
+
+int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTargetDir, const Options &options,
+                       std::vector<std::unique_ptr<BatchItem>> &vItems)
+{
+    disc::Disc disc;
+    std::string strError;
+    const disc::OpenFailure eFailure = disc.Open(strSource, strError);
+    if (eFailure != disc::OPEN_OK)
+        return Tell(eFailure == disc::OPEN_CANNOT_READ ? EXIT_SOURCE : EXIT_NOT_DISC, Printable(strError));
+    const bool bRepair = !strTargetDir.empty();
+    if (bRepair) {
+        const int nStatus = PrepareTargetDir(strTargetDir, disc.Root());
+        if (nStatus != EXIT_OK)
+            return nStatus;
+    }
+    // A target must never be the image itself, whatever it is called.
+    FileIdentity idSource = {};
+    struct stat stIdentity;
+    if (disc.Kind() != disc::DISC_FOLDER && stat(strSource.c_str(), &stIdentity) == 0)
+        idSource = Identity(stIdentity);
+
+    bool bAny = false;
+    for (const disc::StreamInfo &info : disc.Streams()) {
+        if (info.bMenu && !options.bMenus)
+            continue;
+        const std::string strLabel = Printable(strSource) + ":" + info.strName;
+        const std::vector<std::string> vMissing = info.MissingParts();
+        if (!vMissing.empty()) {
+            m_bIncomplete = true;
+            std::vector<std::string> vRead;
+            for (const disc::Part &part : info.vParts) {
+                if (part.bPresent)
+                    vRead.push_back(part.strName);
+                else if (!info.bFolderFiles)
+                    break;
+            }
+            Tell(EXIT_INCOMPLETE,
+                 strLabel + ": " + NameList(vMissing) + (vMissing.size() > 1 ? " are" : " is") + " missing; " +
+                     (bRepair ? "repairing " : "scanning ") +
+                     (vRead.empty() ? std::string("nothing") : NameList(vRead)) +
+                     (info.bFolderFiles ? " as one stream" : " (on an image the parts after a gap cannot be reached)"));
+        }
+        if (info.IsTruncated()) {
+            m_bIncomplete = true;
+            for (const disc::Part &part : info.vParts)
+                if (part.llMissingBytes > 0)
+                    Tell(EXIT_INCOMPLETE,
+                         strLabel + ": the image is cut short: it holds " +
+                             std::to_string(part.llSize - part.llMissingBytes) + " of the " +
+                             std::to_string(part.llSize) + " bytes of " + part.strName +
+                             (part.llMissingBytes < part.llSize ? ", and only what it holds is read" : ""));
+        }
+        const int64_t llSize = info.ReadableSize();
+        if (llSize <= 0)
+            continue;
+        m_vStreams.push_back(disc.NewSource(info));
+        std::unique_ptr<BatchItem> pItem(new BatchItem);
+        pItem->strSource = strLabel;
+        pItem->bKeepClock = true;
+        pItem->source.Adopt(m_vStreams.back().get(), idSource, llSize);
+        if (bRepair) {
+            const std::string strStem = strTargetDir + "/" + info.strName;
+            if (options.bParts && !info.bMenu) {
+                const int64_t llLimit = options.llPartSize > 0 ? options.llPartSize : MAX_PART_SIZE;
+                pItem->pTarget.reset(new PartsTarget(strStem, llLimit, llSize, options.bForce));
+                pItem->strTarget = strStem + "_*.VOB";
+            } else {
+                pItem->strTarget = strStem + ".VOB";
+            }
+        }
+        vItems.push_back(std::move(pItem));
+        bAny = true;
+    }
+    if (!bAny)
+        return Tell(EXIT_NOT_DISC, Printable(strSource) + ": no VOB file of it can be read" +
+                                       (options.bMenus ? "" : " (without --menus only title sets count)"));
+    return EXIT_OK;
+}
+
+int TitlePlan::AddJoin(const std::vector<std::string> &vParts, const std::string &strTarget, const Options &,
+                       std::vector<std::unique_ptr<BatchItem>> &vItems)
+{
+    int64_t llSize = 0;
+    struct stat stTarget;
+    const bool bTargetExists = stat(strTarget.c_str(), &stTarget) == 0;
+    struct stat stFirst = {};
+    for (size_t i = 0; i < vParts.size(); ++i) {
+        struct stat st;
+        if (stat(vParts[i].c_str(), &st) != 0) {
+            const int nErr = errno;
+            return Tell(EXIT_SOURCE, "cannot open " + Printable(vParts[i]) + " for reading: " + ErrorText(nErr));
+        }
+        if (!S_ISREG(st.st_mode))
+            return Tell(EXIT_SOURCE, "cannot join " + Printable(vParts[i]) + ": it is not a regular file");
+        if (bTargetExists && st.st_dev == stTarget.st_dev && st.st_ino == stTarget.st_ino)
+            return Tell(EXIT_TARGET, "refusing to write " + Printable(strTarget) + ": it is the source " +
+                                         Printable(vParts[i]) + " itself; choose another target");
+        if (i == 0)
+            stFirst = st;
+        llSize += int64_t(st.st_size);
+    }
+    m_vStreams.emplace_back(new disc::JoinedSource(vParts));
+    std::unique_ptr<BatchItem> pItem(new BatchItem);
+    pItem->strSource = vParts.size() == 1 ? vParts[0] : vParts[0] + " + " + std::to_string(vParts.size() - 1) + " more";
+    pItem->strTarget = strTarget;
+    pItem->bKeepClock = true;
+    pItem->source.Adopt(m_vStreams.back().get(), Identity(stFirst), llSize);
+    vItems.push_back(std::move(pItem));
+    return EXIT_OK;
+}
+
+int TitlePlan::Finish(int nStatus, bool bAllowGaps) const
+{
+    if (nStatus != EXIT_OK || !m_bIncomplete || bAllowGaps)
+        return nStatus;
+    return Tell(EXIT_INCOMPLETE, "a title set is incomplete (told above); --allow-gaps takes what is there as a "
+                                 "success");
+}
+
+} // namespace cli
+} // namespace pellicor

@@ -1,0 +1,364 @@
+#include "Disc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <dvdread/dvd_udf.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DiscTitleSource.h"
+#include "DvdReader.h"
+#include "ErrorText.h"
+#include "JoinedSource.h"
+
+namespace pellicor {
+namespace disc {
+
+static const int64_t kBlock = 2048;
+// Volume descriptors start at sector 16 of both file systems; a DVD's
+// recognition sequence (BEA01, NSR02/NSR03, TEA01) follows the ISO 9660
+// descriptors within a few sectors.
+static const int kFirstDescriptor = 16;
+static const int kDescriptorsLooked = 16;
+static const uint32_t kMaxFolderSize = 1 << 20;
+
+static std::string Upper(std::string s)
+{
+    for (char &c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+static std::string BaseName(const std::string &strPath)
+{
+    std::string s = strPath;
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    const size_t n = s.rfind('/');
+    return n == std::string::npos ? s : s.substr(n + 1);
+}
+
+static std::string Parent(const std::string &strPath)
+{
+    std::string s = strPath;
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    const size_t n = s.rfind('/');
+    if (n == std::string::npos)
+        return ".";
+    return n == 0 ? "/" : s.substr(0, n);
+}
+
+static std::string Join(const std::string &strDir, const std::string &strName)
+{
+    return strDir.empty() || strDir.back() == '/' ? strDir + strName : strDir + "/" + strName;
+}
+
+// Which stream a VOB's name belongs to: title set 0 to 99 and part 0 to 9
+// (0: the menu), or false for other names.
+static bool ParseVobName(const std::string &strUpper, int &nTitleSet, int &nPart)
+{
+    if (strUpper == "VIDEO_TS.VOB") {
+        nTitleSet = 0;
+        nPart = 0;
+        return true;
+    }
+    if (strUpper.size() != 12 || strUpper.compare(0, 4, "VTS_") != 0 || strUpper[6] != '_' ||
+        strUpper.compare(8, 4, ".VOB") != 0)
+        return false;
+    if (!std::isdigit(static_cast<unsigned char>(strUpper[4])) ||
+        !std::isdigit(static_cast<unsigned char>(strUpper[5])) ||
+        !std::isdigit(static_cast<unsigned char>(strUpper[7])))
+        return false;
+    nTitleSet = (strUpper[4] - '0') * 10 + (strUpper[5] - '0');
+    nPart = strUpper[7] - '0';
+    return nTitleSet >= 1;
+}
+
+static std::string StreamName(int nTitleSet, bool bMenu)
+{
+    if (nTitleSet == 0)
+        return "VIDEO_TS";
+    char sz[16];
+    std::snprintf(sz, sizeof sz, bMenu ? "VTS_%02d_0" : "VTS_%02d", nTitleSet);
+    return sz;
+}
+
+static std::string PartName(int nTitleSet, int nPart)
+{
+    if (nTitleSet == 0)
+        return "VIDEO_TS.VOB";
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "VTS_%02d_%d.VOB", nTitleSet, nPart);
+    return sz;
+}
+
+std::vector<std::string> StreamInfo::MissingParts() const
+{
+    std::vector<std::string> v;
+    size_t nLast = vParts.size();
+    while (nLast > 0 && !vParts[nLast - 1].bPresent)
+        --nLast;
+    for (size_t i = 0; i < nLast; ++i)
+        if (!vParts[i].bPresent)
+            v.push_back(vParts[i].strName);
+    return v;
+}
+
+int64_t StreamInfo::ReadableSize() const
+{
+    int64_t ll = 0;
+    for (const Part &part : vParts) {
+        if (!part.bPresent) {
+            if (bFolderFiles)
+                continue;
+            break;
+        }
+        ll += part.llSize - part.llMissingBytes;
+        if (part.llMissingBytes > 0)
+            break;
+    }
+    return ll;
+}
+
+bool StreamInfo::IsTruncated() const
+{
+    for (const Part &part : vParts)
+        if (part.llMissingBytes > 0)
+            return true;
+    return false;
+}
+
+const char *Disc::KindName() const
+{
+    return m_eKind == DISC_FOLDER ? "DVD-Video folder" : m_eKind == DISC_IMAGE ? "DVD-Video image" : "DVD drive";
+}
+
+int Disc::LooksLikeImage(const std::string &strPath)
+{
+    const int nFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (nFd < 0)
+        return -1;
+    struct stat st;
+    int nResult = 0;
+    if (fstat(nFd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        unsigned char ab[kBlock];
+        for (int i = 0; i < kDescriptorsLooked && nResult == 0; ++i) {
+            const ssize_t n = pread(nFd, ab, sizeof ab, off_t(kFirstDescriptor + i) * kBlock);
+            if (n < 8)
+                break;
+            // A descriptor: one type byte, then its standard's identifier.
+            const char *psz = reinterpret_cast<const char *>(ab + 1);
+            if (std::memcmp(psz, "CD001", 5) == 0 || std::memcmp(psz, "BEA01", 5) == 0 ||
+                std::memcmp(psz, "NSR02", 5) == 0 || std::memcmp(psz, "NSR03", 5) == 0)
+                nResult = 1;
+        }
+    }
+    close(nFd);
+    return nResult;
+}
+
+int Disc::IsFolder(const std::string &strPath)
+{
+    struct stat st;
+    return stat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+OpenFailure Disc::Open(const std::string &strPath, std::string &strError)
+{
+    m_strPath = strPath;
+    m_vStreams.clear();
+    struct stat st;
+    if (stat(strPath.c_str(), &st) != 0) {
+        const int nErr = errno;
+        strError = "cannot open " + strPath + ": " + ErrorText(nErr);
+        return OPEN_CANNOT_READ;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        m_eKind = DISC_FOLDER;
+        std::string strVideoTs;
+        if (Upper(BaseName(strPath)) == "VIDEO_TS") {
+            strVideoTs = strPath;
+            m_strRoot = Parent(strPath);
+        } else {
+            m_strRoot = strPath;
+            // A copy may have lost the case of the name (FAT, a careless
+            // tool): the first spelling that matches is taken.
+            if (DIR *pDir = opendir(strPath.c_str())) {
+                while (struct dirent *pEntry = readdir(pDir)) {
+                    const std::string strName = pEntry->d_name;
+                    if (Upper(strName) == "VIDEO_TS" && IsFolder(Join(strPath, strName))) {
+                        strVideoTs = Join(strPath, strName);
+                        break;
+                    }
+                }
+                closedir(pDir);
+            }
+            // A folder of VOB files without the VIDEO_TS level is taken as
+            // it is.
+            if (strVideoTs.empty())
+                strVideoTs = strPath;
+        }
+        if (!ListFolder(strVideoTs, strError))
+            return OPEN_CANNOT_READ;
+        if (m_vStreams.empty()) {
+            strError = strPath + " is not a DVD-Video folder: it holds no VIDEO_TS folder and no VOB files "
+                                 "(VIDEO_TS.VOB, VTS_nn_n.VOB)";
+            return OPEN_NOT_A_DISC;
+        }
+        return OPEN_OK;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+        strError = strPath + " is neither a folder, a disc image nor a drive";
+        return OPEN_NOT_A_DISC;
+    }
+    const int nImage = LooksLikeImage(strPath);
+    if (nImage < 0) {
+        const int nErr = errno;
+        strError = "cannot open " + strPath + " for reading: " + ErrorText(nErr);
+        return OPEN_CANNOT_READ;
+    }
+    m_eKind = S_ISBLK(st.st_mode) ? DISC_DEVICE : DISC_IMAGE;
+    m_strRoot = strPath;
+    if (nImage == 0) {
+        strError = strPath + " is not a DVD image: it holds no ISO 9660 or UDF file system";
+        return OPEN_NOT_A_DISC;
+    }
+    if (!ListImage(strError))
+        return OPEN_NOT_A_DISC;
+    return OPEN_OK;
+}
+
+// Adds the part to its stream, making the stream when it is the first.
+static void AddPart(std::map<int, StreamInfo> &mStreams, int nTitleSet, int nPart, const Part &part)
+{
+    const bool bMenu = nPart == 0;
+    // Title sets sort by number, each menu right after its titles.
+    const int nKey = nTitleSet * 2 + (bMenu && nTitleSet ? 1 : 0);
+    StreamInfo &info = mStreams[nKey];
+    info.nTitleSet = nTitleSet;
+    info.bMenu = bMenu;
+    info.strName = StreamName(nTitleSet, bMenu);
+    const size_t nIndex = bMenu ? 0 : size_t(nPart - 1);
+    if (info.vParts.size() <= nIndex) {
+        for (size_t i = info.vParts.size(); i <= nIndex; ++i) {
+            Part missing;
+            missing.strName = PartName(nTitleSet, bMenu ? 0 : int(i + 1));
+            info.vParts.push_back(missing);
+        }
+    }
+    info.vParts[nIndex] = part;
+}
+
+static std::vector<StreamInfo> InOrder(std::map<int, StreamInfo> &mStreams, bool bFolderFiles)
+{
+    std::vector<StreamInfo> v;
+    for (auto &entry : mStreams) {
+        entry.second.bFolderFiles = bFolderFiles;
+        v.push_back(entry.second);
+    }
+    return v;
+}
+
+bool Disc::ListFolder(const std::string &strVideoTs, std::string &strError)
+{
+    DIR *pDir = opendir(strVideoTs.c_str());
+    if (!pDir) {
+        const int nErr = errno;
+        strError = "cannot read the folder " + strVideoTs + ": " + ErrorText(nErr);
+        return false;
+    }
+    std::map<int, StreamInfo> mStreams;
+    while (struct dirent *pEntry = readdir(pDir)) {
+        const std::string strName = pEntry->d_name;
+        int nTitleSet = 0, nPart = 0;
+        if (!ParseVobName(Upper(strName), nTitleSet, nPart))
+            continue;
+        Part part;
+        part.strName = strName;
+        part.strPath = Join(strVideoTs, strName);
+        struct stat st;
+        if (stat(part.strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        part.llSize = int64_t(st.st_size);
+        part.bPresent = true;
+        AddPart(mStreams, nTitleSet, nPart, part);
+    }
+    closedir(pDir);
+    m_vStreams = InOrder(mStreams, true);
+    return true;
+}
+
+bool Disc::ListImage(std::string &strError)
+{
+    int64_t llImageSize = -1;
+    const int nFd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (nFd >= 0) {
+        const off_t llEnd = lseek(nFd, 0, SEEK_END);
+        llImageSize = llEnd < 0 ? -1 : int64_t(llEnd);
+        close(nFd);
+    }
+    DvdReaderPtr pDvd = OpenDvdReader(m_strPath);
+    if (!pDvd) {
+        strError = m_strPath + " is not a DVD image: the disc library cannot read its file system";
+        return false;
+    }
+    // Every lookup walks the file system afresh, and a damaged one can take
+    // long to fail: the folder is looked for once before its ten hundred
+    // possible names are. A DVD's VIDEO_TS lists at most a few hundred files.
+    uint32_t nFolderSize = 0;
+    if (UDFFindFile(pDvd.get(), "/VIDEO_TS", &nFolderSize) == 0 || nFolderSize > kMaxFolderSize) {
+        strError = m_strPath + " is not a DVD-Video image: its file system has no VIDEO_TS folder (the image may be "
+                               "cut short, or hold another kind of disc)";
+        return false;
+    }
+    std::map<int, StreamInfo> mStreams;
+    for (int nTitleSet = 0; nTitleSet <= 99; ++nTitleSet) {
+        for (int nPart = 0; nPart <= (nTitleSet ? 9 : 0); ++nPart) {
+            Part part;
+            part.strName = PartName(nTitleSet, nPart);
+            uint32_t nSize = 0;
+            const std::string strFile = "/VIDEO_TS/" + part.strName;
+            const uint32_t nSector = UDFFindFile(pDvd.get(), strFile.c_str(), &nSize);
+            if (nSector == 0)
+                continue;
+            part.llSize = int64_t(nSize);
+            part.bPresent = true;
+            // Only whole blocks can be read: a block the image's end cuts
+            // is lost with what follows it.
+            const int64_t llStart = int64_t(nSector) * kBlock;
+            const int64_t llHeld =
+                llImageSize < 0 ? part.llSize : std::max<int64_t>(0, (llImageSize - llStart) / kBlock * kBlock);
+            if (llHeld < part.llSize)
+                part.llMissingBytes = part.llSize - llHeld;
+            AddPart(mStreams, nTitleSet, nPart, part);
+        }
+    }
+    m_vStreams = InOrder(mStreams, false);
+    if (m_vStreams.empty()) {
+        strError = m_strPath + " is not a DVD-Video image: its VIDEO_TS folder holds no VOB files";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Stream> Disc::NewSource(const StreamInfo &info) const
+{
+    if (info.bFolderFiles) {
+        std::vector<std::string> vPaths;
+        for (const Part &part : info.vParts)
+            if (part.bPresent)
+                vPaths.push_back(part.strPath);
+        return std::unique_ptr<Stream>(new JoinedSource(vPaths));
+    }
+    return std::unique_ptr<Stream>(
+        new DiscTitleSource(m_strPath, info.nTitleSet, info.bMenu, info.ReadableSize(), info.strName));
+}
+
+} // namespace disc
+} // namespace pellicor

@@ -1,0 +1,403 @@
+#!/usr/bin/env python3
+"""End-to-end tests of whole titles: the command repairing, scanning and
+listing a real DVD-Video folder and its UDF image (dvdauthor and genisoimage
+over ffmpeg streams, made by tests/data/make-titles.sh), files joined with
+--join, parts written with --parts, and the clock kept with --keep-clock.
+
+Environment: PELLICOR_BIN (the command), PELLICOR_TEST_TITLES (the folder with
+dvd/, dvd.iso and title.vob). Run one group with: test_titles.py -v CleanTest
+"""
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # the source tree stays as it is
+from test_cli import read, write  # noqa: E402
+
+BIN = os.environ.get("PELLICOR_BIN", "pellicor")
+TITLES = os.environ.get("PELLICOR_TEST_TITLES", "")
+PACK = 2048
+# One frame of the title's 30000/1001 frames a second.
+FRAME = 1001 / 30000
+
+
+def fixture(*names):
+    path = os.path.join(TITLES, *names)
+    if not os.path.exists(path):
+        raise unittest.SkipTest(f"{path} missing: the whole-title fixtures were not made (make-titles.sh)")
+    return path
+
+
+def run(args, cwd=None):
+    p = subprocess.run([BIN] + args, cwd=cwd, capture_output=True)
+    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+
+
+def sha256(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
+def video_timing(path):
+    """The video stream's duration (first PTS to the end of the last frame)
+    and its packets' DTS in file order, from ffprobe."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "packet=pts_time,dts_time,duration_time", "-of", "json", path],
+                         capture_output=True, check=True).stdout
+    packets = json.loads(out)["packets"]
+    pts = [float(p["pts_time"]) for p in packets if p.get("pts_time") not in (None, "N/A")]
+    dts = [float(p["dts_time"]) for p in packets if p.get("dts_time") not in (None, "N/A")]
+    return max(pts) - min(pts) + FRAME, dts
+
+
+class Titles(unittest.TestCase):
+    """A scratch folder, a copy of the fixture's folder to damage, and the
+    fixture's image, whose checksum no run may change."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.image = fixture("dvd.iso")
+        cls.folder = fixture("dvd")
+        cls.title = fixture("title.vob")
+        cls.image_sum = sha256(cls.image)
+        cls.folder_sums = {n: sha256(os.path.join(cls.folder, "VIDEO_TS", n))
+                           for n in os.listdir(os.path.join(cls.folder, "VIDEO_TS"))}
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pellicor-titles-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.addCleanup(self.check_sources_unchanged)
+
+    def check_sources_unchanged(self):
+        self.assertEqual(sha256(self.image), self.image_sum, "the image changed")
+        for name, digest in self.folder_sums.items():
+            self.assertEqual(sha256(os.path.join(self.folder, "VIDEO_TS", name)), digest, name + " changed")
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def parts(self, folder=None):
+        vts = os.path.join(folder or self.folder, "VIDEO_TS")
+        return [os.path.join(vts, f"VTS_01_{n}.VOB") for n in (1, 2, 3)]
+
+    def copy_folder(self, name="copy"):
+        shutil.copytree(self.folder, self.path(name))
+        return self.path(name)
+
+    def repair(self, args, status=0):
+        code, out, err = run(["repair", "-q"] + args)
+        self.assertEqual(code, status, err)
+        return err
+
+    def assert_plays_through(self, path, reference):
+        """The result plays as long as the reference, within a frame, and its
+        decoding times never step back."""
+        duration, dts = video_timing(path)
+        expected, _ = video_timing(reference)
+        self.assertAlmostEqual(duration, expected, delta=FRAME)
+        backward = [(i, a, b) for i, (a, b) in enumerate(zip(dts, dts[1:])) if b < a]
+        self.assertEqual(backward, [])
+
+
+class CleanTest(Titles):
+    """An undamaged title set comes out as its parts joined, byte for byte."""
+
+    def test_folder_image_and_video_ts_give_the_title_and_each_set_unchanged(self):
+        title = read(self.title)
+        second = read(os.path.join(self.folder, "VIDEO_TS", "VTS_02_1.VOB"))
+        for source in [self.folder, os.path.join(self.folder, "VIDEO_TS"), self.image]:
+            with self.subTest(source=source):
+                out = self.path(os.path.basename(source) + ".out")
+                self.repair([source, out])
+                self.assertEqual(sorted(os.listdir(out)), ["VTS_01.VOB", "VTS_02.VOB"])
+                self.assertEqual(read(os.path.join(out, "VTS_01.VOB")), title)
+                self.assertEqual(read(os.path.join(out, "VTS_02.VOB")), second)
+        self.assert_plays_through(self.path("dvd.iso.out", "VTS_01.VOB"), self.title)
+
+    def test_menus_are_repaired_as_streams_of_their_own(self):
+        self.repair(["--menus", self.image, self.path("out")])
+        self.assertEqual(sorted(os.listdir(self.path("out"))),
+                         ["VIDEO_TS.VOB", "VTS_01.VOB", "VTS_01_0.VOB", "VTS_02.VOB"])
+        for name in ["VIDEO_TS.VOB", "VTS_01_0.VOB"]:
+            self.assertEqual(read(self.path("out", name)), read(os.path.join(self.folder, "VIDEO_TS", name)))
+
+    def test_summary_names_each_title_set_and_help_says_ifo_files_are_left_alone(self):
+        code, out, err = run(["repair", self.image, self.path("out")])
+        self.assertEqual(code, 0, err)
+        self.assertIn(f"{self.image}:VTS_01 -> {self.path('out', 'VTS_01.VOB')}: repaired in", out)
+        self.assertIn("clock discontinuities:  none", out)
+        code, out, _ = run(["repair", "--help"])
+        self.assertIn("IFO and BUP files are left alone", out)
+
+
+class DamageTest(Titles):
+    """Damage inside a part and across a seam: a title set comes out as the
+    single-file repair, with the clock kept, of its parts joined."""
+
+    def damaged_copy(self, how):
+        copy = self.copy_folder(how.replace(" ", "-"))
+        p1, p2, p3 = self.parts(copy)
+        if how == "inside a part":
+            data = bytearray(read(p2))
+            data[5000:9000] = b"\xa5" * 4000
+            data[3_000_001:3_000_700] = b""  # bytes lost: later packs shift
+            write(p2, bytes(data))
+        elif how == "across a seam":
+            a, b = bytearray(read(p1)), bytearray(read(p2))
+            a[-1500:] = b"\x00" * 1500
+            b[:2500] = b"\x00" * 2500
+            write(p1, bytes(a))
+            write(p2, bytes(b))
+        elif how == "a pack cut by the seam":
+            # Junk at the end of one part: the next part's packs no longer
+            # sit at pack boundaries of the stream.
+            with open(p1, "ab") as f:
+                f.write(b"\x33" * 333)
+        return copy
+
+    def test_title_set_repair_is_the_kept_clock_repair_of_the_parts_joined(self):
+        for how in ["inside a part", "across a seam", "a pack cut by the seam"]:
+            with self.subTest(how=how):
+                copy = self.damaged_copy(how)
+                joined = self.path("joined.vob")
+                write(joined, b"".join(read(p) for p in self.parts(copy)))
+                out = copy + ".out"
+                self.repair([copy, out])
+                self.repair(["--force", "--keep-clock", joined, self.path("single.vob")])
+                result = read(os.path.join(out, "VTS_01.VOB"))
+                self.assertEqual(result, read(self.path("single.vob")))
+                self.assertLess(len(result), len(read(joined)))
+                self.assertEqual(len(result) % PACK, 0)
+                self.assert_plays_through(os.path.join(out, "VTS_01.VOB"), self.title)
+
+
+class PartsTest(Titles):
+    """--parts: whole packs in each part, none larger than the limit, the
+    parts joined being the one-file result."""
+
+    def test_parts_hold_whole_packs_within_the_limit(self):
+        title = read(self.title)
+        for limit in [PACK * 1000, 1 << 30]:
+            with self.subTest(limit=limit):
+                out = self.path(f"out{limit}")
+                self.repair(["--parts", f"--part-size={limit}", self.image, out])
+                names = sorted((n for n in os.listdir(out) if n.startswith("VTS_01_")),
+                               key=lambda n: int(n[7:-4]))
+                self.assertEqual(len(names), -(-len(title) // limit))
+                sizes = [os.path.getsize(os.path.join(out, n)) for n in names]
+                self.assertTrue(all(s % PACK == 0 and 0 < s <= limit for s in sizes), sizes)
+                self.assertTrue(all(s == limit for s in sizes[:-1]), sizes)
+                self.assertEqual(b"".join(read(os.path.join(out, n)) for n in names), title)
+                self.assertIn("VTS_02_1.VOB", os.listdir(out))
+
+    def test_a_part_name_that_is_taken_is_refused_before_the_run(self):
+        out = self.path("out")
+        os.mkdir(out)
+        write(os.path.join(out, "VTS_01_3.VOB"), b"keep")
+        err = self.repair(["--parts", f"--part-size={PACK * 4000}", self.image, out], 4)
+        self.assertIn("VTS_01_3.VOB exists; use --force to overwrite it", err)
+        self.assertEqual(read(os.path.join(out, "VTS_01_3.VOB")), b"keep")
+        self.assertNotIn("VTS_01_1.VOB", os.listdir(out))
+
+    def test_a_part_size_that_is_no_whole_number_of_packs_is_a_usage_error(self):
+        for size in ["1000", "0", "2147483648", "x"]:
+            code, _, err = run(["repair", "--parts", f"--part-size={size}", self.image, self.path("o")])
+            self.assertEqual(code, 1, err)
+            self.assertIn("invalid part size", err)
+        code, _, err = run(["repair", "--parts", self.title, self.path("o.vob")])
+        self.assertEqual(code, 1)
+        self.assertIn("--parts, --part-size and --menus go with a DVD-Video folder, image or drive", err)
+
+
+class JoinTest(Titles):
+    """--join and --keep-clock: parts repaired as one stream, or alone."""
+
+    def test_join_gives_the_title_and_keep_clock_keeps_each_part(self):
+        self.repair(["--join"] + self.parts() + [self.path("joined.vob")])
+        self.assertEqual(read(self.path("joined.vob")), read(self.title))
+        self.assert_plays_through(self.path("joined.vob"), self.title)
+        for part in self.parts():
+            with self.subTest(part=part):
+                self.repair(["--keep-clock", part, self.path("kept.vob")])
+                self.assertEqual(read(self.path("kept.vob")), read(part))
+                # Without it a later part starts against 0: its first pack
+                # is re-stamped.
+                self.repair(["--force", part, self.path("plain.vob")])
+                plain, original = read(self.path("plain.vob")), read(part)
+                self.assertEqual(plain[:PACK] == original[:PACK], part.endswith("_1.VOB"))
+                os.remove(self.path("kept.vob"))
+
+    def test_parts_of_different_title_sets_are_joined_with_the_jump_restamped(self):
+        second = os.path.join(self.folder, "VIDEO_TS", "VTS_02_1.VOB")
+        code, out, err = run(["repair", "--join", second, self.parts()[2], self.path("mixed.vob")])
+        self.assertEqual(code, 0, err)
+        self.assertIn("clock discontinuities:  1, re-stamped", out)
+        self.assertEqual(os.path.getsize(self.path("mixed.vob")),
+                         os.path.getsize(second) + os.path.getsize(self.parts()[2]))
+        _, dts = video_timing(self.path("mixed.vob"))
+        self.assertEqual([(a, b) for a, b in zip(dts, dts[1:]) if b < a], [])
+
+    def test_join_refuses_a_target_that_is_one_of_its_parts(self):
+        copy = self.copy_folder()
+        parts = self.parts(copy)
+        before = read(parts[1])
+        err = self.repair(["--force", "--join"] + parts + [parts[1]], 4)
+        self.assertIn("it is the source", err)
+        self.assertEqual(read(parts[1]), before)
+
+
+class BadInputTest(Titles):
+    """What is no disc, or half of one: a clear message, its own status."""
+
+    def test_bad_sources(self):
+        write(self.path("random.iso"), os.urandom(3 << 20))
+        os.mkdir(self.path("empty"))
+        image = read(self.image)
+        write(self.path("head.iso"), image[:PACK * 40])
+        write(self.path("cut.iso"), image[:30_000_000])
+        gap = self.copy_folder("gap")
+        os.remove(self.parts(gap)[1])
+        noifo = bytearray(image)
+        for signature in (b"DVDVIDEO-VTS", b"DVDVIDEO-VMG"):
+            at = noifo.find(signature)
+            while at >= 0:
+                if at % PACK == 0:
+                    noifo[at:at + PACK] = b"\xa5" * PACK
+                at = noifo.find(signature, at + 1)
+        write(self.path("noifo.iso"), bytes(noifo))
+        title = read(self.title)
+        cases = [
+            # command, status, a line of stderr, the title set's output (None: none)
+            (["list", "random.iso"], 9, "random.iso is not a DVD image: it holds no ISO 9660 or UDF file system",
+             None),
+            (["list", "head.iso"], 9, "head.iso is not a DVD-Video image: its file system has no VIDEO_TS folder", None),
+            (["list", "empty"], 9, "empty is not a DVD-Video folder: it holds no VIDEO_TS folder and no VOB files",
+             None),
+            (["list", "missing"], 2, "cannot open missing: no such file or directory", None),
+            (["repair", "-q", "head.iso", "out"], 9, "head.iso is not a DVD-Video image", None),
+            (["repair", "-q", "cut.iso", "out"], 10,
+             "cut.iso:VTS_01: the image is cut short: it holds 1228800 of the 11393024 bytes of VTS_01_3.VOB",
+             title[:len(title) - 11393024 + 1228800]),
+            (["repair", "-q", "--allow-gaps", "cut.iso", "out"], 0, "cut.iso:VTS_02: the image is cut short",
+             title[:len(title) - 11393024 + 1228800]),
+            (["repair", "-q", "gap", "out"], 10,
+             "gap:VTS_01: VTS_01_2.VOB is missing; repairing VTS_01_1.VOB, VTS_01_3.VOB as one stream", True),
+            (["repair", "-q", "--allow-gaps", "gap", "out"], 0, "gap:VTS_01: VTS_01_2.VOB is missing", True),
+            (["scan", "gap"], 10, "gap:VTS_01: VTS_01_2.VOB is missing; scanning VTS_01_1.VOB, VTS_01_3.VOB", None),
+            (["repair", "-q", "noifo.iso", "out"], 0, None, title),
+            (["repair", "-q", self.folder, os.path.join(self.folder, "out")], 4,
+             f"refusing to write into {os.path.join(self.folder, 'out')}: it lies inside the source {self.folder}",
+             None),
+            (["repair", "-q", "random.iso", "out"], 4, "cannot write out: it is a directory", None),
+        ]
+        for args, status, line, result in cases:
+            with self.subTest(args=args):
+                shutil.rmtree(self.path("out"), True)
+                os.mkdir(self.path("out"))
+                code, out, err = run(args, cwd=self.dir)
+                self.assertEqual(code, status, err)
+                if line:
+                    self.assertIn("pellicor: " + line, err)
+                else:
+                    self.assertEqual(err, "")
+                made = os.path.join(self.dir, "out", "VTS_01.VOB")
+                if result is None:
+                    self.assertFalse(os.path.exists(made))
+                elif result is True:
+                    # The parts that are there, as one stream.
+                    p1, _, p3 = self.parts()
+                    joined = self.path("p13.vob")
+                    write(joined, read(p1) + read(p3))
+                    self.repair(["--force", "--keep-clock", joined, self.path("p13.out")])
+                    self.assertEqual(read(made), read(self.path("p13.out")))
+                else:
+                    self.assertEqual(read(made), result)
+        code, out, _ = run(["list", "noifo.iso"], cwd=self.dir)
+        self.assertEqual(code, 0)
+        self.assertIn("    titles: not known (VTS_01_0.IFO and its backup cannot be read)\n", out)
+
+    def test_encrypted_packs_are_refused(self):
+        copy = self.copy_folder()
+        for part in self.parts(copy):
+            data = bytearray(read(part))
+            for pack in range(0, len(data), PACK):
+                p = pack + 14 + (data[pack + 13] & 7)
+                while p + 7 <= pack + PACK and data[p:p + 3] == b"\0\0\1":
+                    if (0xC0 <= data[p + 3] <= 0xEF or data[p + 3] == 0xBD) and data[p + 6] & 0xC0 == 0x80:
+                        data[p + 6] |= 0x10
+                    p += 6 + int.from_bytes(data[p + 4:p + 6], "big")
+            write(part, bytes(data))
+        for args in (["repair", "-q", copy, self.path("out")], ["scan", copy]):
+            code, _, err = run(args)
+            self.assertEqual(code, 11, err)
+            self.assertIn(f"pellicor: {copy}:VTS_01: its packs are encrypted (CSS)", err)
+        self.assertNotIn("VTS_01.VOB", os.listdir(self.path("out")))
+
+
+class DeviceTest(Titles):
+    """A drive: the image behind a read-only loop device, as root only."""
+
+    def test_a_read_only_block_device_is_listed_and_repaired(self):
+        if os.getuid() != 0 or not shutil.which("losetup"):
+            self.skipTest("loop devices need root and losetup")
+        p = subprocess.run(["losetup", "--read-only", "--find", "--show", self.image], capture_output=True)
+        if p.returncode != 0:
+            self.skipTest("no loop device here: " + p.stderr.decode(errors="replace").strip())
+        device = p.stdout.decode().strip()
+        self.addCleanup(subprocess.run, ["losetup", "--detach", device])
+        code, out, err = run(["list", device])
+        self.assertEqual(code, 0, err)
+        self.assertTrue(out.startswith(f"{device}: DVD drive\n"), out)
+        self.repair([device, self.path("out")])
+        self.assertEqual(read(self.path("out", "VTS_01.VOB")), read(self.title))
+
+
+class ListScanTest(Titles):
+    """list: parts, sizes, titles, chapters and times; scan per title set."""
+
+    def test_list_shows_every_stream_and_the_titles_of_each_set(self):
+        sizes = {n: os.path.getsize(os.path.join(self.folder, "VIDEO_TS", n))
+                 for n in os.listdir(os.path.join(self.folder, "VIDEO_TS"))}
+        title = sum(sizes[f"VTS_01_{n}.VOB"] for n in (1, 2, 3))
+        expected = "\n".join([
+            "{name}: {kind}",
+            f"  VIDEO_TS (the disc's menu): 1 part, {sizes['VIDEO_TS.VOB']} bytes",
+            f"    VIDEO_TS.VOB   {sizes['VIDEO_TS.VOB']} bytes",
+            f"  VTS_01: 3 parts, {title} bytes",
+        ] + [f"    VTS_01_{n}.VOB   {sizes[f'VTS_01_{n}.VOB']} bytes" for n in (1, 2, 3)] + [
+            "    title 1: 4 chapters, 0:00:39.967",
+            f"  VTS_01_0 (the title set's menu): 1 part, {sizes['VTS_01_0.VOB']} bytes",
+            f"    VTS_01_0.VOB   {sizes['VTS_01_0.VOB']} bytes",
+            f"  VTS_02: 1 part, {sizes['VTS_02_1.VOB']} bytes",
+            f"    VTS_02_1.VOB   {sizes['VTS_02_1.VOB']} bytes",
+            "    title 1: 1 chapter, 0:00:06.000",
+            ""])
+        for source, kind in [(self.folder, "DVD-Video folder"), (self.image, "DVD-Video image")]:
+            code, out, err = run(["list", source])
+            self.assertEqual((code, err), (0, ""))
+            self.assertEqual(out, expected.format(name=source, kind=kind))
+
+    def test_scan_reports_each_title_set_in_text_and_json(self):
+        code, out, err = run(["scan", "--json", "--menus", self.image])
+        self.assertEqual(code, 0, err)
+        files = json.loads(out)["files"]
+        self.assertEqual([f["file"] for f in files],
+                         [self.image + ":" + n for n in ("VIDEO_TS", "VTS_01", "VTS_01_0", "VTS_02")])
+        self.assertEqual(files[1]["size"], os.path.getsize(self.title))
+        self.assertEqual((files[1]["damage"], files[1]["discontinuities"], files[1]["bytes_dropped"]), ([], [], 0))
+        code, out, err = run(["scan", self.folder])
+        self.assertEqual(code, 0, err)
+        self.assertIn(f"{self.folder}:VTS_01: {os.path.getsize(self.title)} bytes\n  first good cell at 0\n"
+                      "  no damage, no clock discontinuity\n", out)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Makes the DVD-Video fixtures of the whole-title tests, once per build tree:
+#   OUTDIR/title.vob   the main title as one file (about 40 MB, 40 s of NTSC
+#                      with chapters every 10 s, noise so that it takes
+#                      its bit rate), as dvdauthor muxed it
+#   OUTDIR/dvd/VIDEO_TS a folder authored by dvdauthor: a menu of the disc
+#                      (VIDEO_TS.VOB), title set 1 with a menu (VTS_01_0.VOB)
+#                      and the main title cut into VTS_01_1..3.VOB at pack
+#                      boundaries, title set 2 with a short title of its own
+#   OUTDIR/dvd.iso     a UDF (and ISO 9660) image of that folder
+# The title's cut leaves every address in the IFOs valid: they count sectors
+# from the start of the title set's first part, wherever the files split.
+#   make-titles.sh OUTDIR
+# Exits 77 (skipped) when ffmpeg, dvdauthor or genisoimage is not installed.
+set -euo pipefail
+out=${1:?usage: make-titles.sh OUTDIR}
+for tool in ffmpeg dvdauthor genisoimage; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool not found: the whole-title tests are skipped (scripts/install-deps.sh installs it)" >&2
+    exit 77
+  fi
+done
+[ -s "$out/dvd.iso" ] && exit 0
+mkdir -p "$out"
+work=$(mktemp -d "$out/.make-titles.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+encode() { # seconds bitrate target
+  ffmpeg -nostdin -hide_banner -loglevel error \
+    -f lavfi -i "testsrc=size=720x480:rate=30000/1001,noise=alls=24:allf=t" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -t "$1" -target ntsc-dvd -b:v "$2" -maxrate 9000k -bitexact -y "$3"
+}
+encode 40 7000k "$work/title.mpg"
+encode 6 3000k "$work/second.mpg"
+encode 2 2000k "$work/menu.mpg"
+
+cat >"$work/disc.xml" <<XML
+<dvdauthor dest="$work/dvd">
+  <vmgm><menus><pgc><vob file="$work/menu.mpg"/></pgc></menus></vmgm>
+  <titleset>
+    <menus><pgc><vob file="$work/menu.mpg"/></pgc></menus>
+    <titles><pgc><vob file="$work/title.mpg" chapters="0,0:10,0:20,0:30"/></pgc></titles>
+  </titleset>
+  <titleset>
+    <titles><pgc><vob file="$work/second.mpg"/></pgc></titles>
+  </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=NTSC dvdauthor -x "$work/disc.xml" >"$work/dvdauthor.log" 2>&1 ||
+  { cat "$work/dvdauthor.log" >&2; exit 1; }
+
+vts="$work/dvd/VIDEO_TS"
+cp "$vts/VTS_01_1.VOB" "$work/title.vob"
+packs=$(($(stat -c %s "$work/title.vob") / 2048))
+# Cuts that fall inside the stream, not at round numbers.
+cut1=$((packs * 3 / 10 + 7))
+cut2=$((packs * 7 / 10 - 5))
+dd if="$work/title.vob" of="$vts/VTS_01_1.VOB" bs=2048 count=$cut1 status=none
+dd if="$work/title.vob" of="$vts/VTS_01_2.VOB" bs=2048 skip=$cut1 count=$((cut2 - cut1)) status=none
+dd if="$work/title.vob" of="$vts/VTS_01_3.VOB" bs=2048 skip=$cut2 status=none
+
+genisoimage -quiet -dvd-video -udf -V PELLICOR_TEST -o "$work/dvd.iso" "$work/dvd" 2>"$work/iso.log" ||
+  { cat "$work/iso.log" >&2; exit 1; }
+
+rm -rf "$out/dvd" "$out/title.vob"
+mv "$work/dvd" "$work/title.vob" "$out/"
+mv "$work/dvd.iso" "$out/dvd.iso"
