@@ -66,6 +66,9 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
     if (eStop != STOP_NONE)
         item.pRun->Stop();
     item.result = item.pRun->Finish();
+    // A source truncated or grown while it was read would pass for a whole
+    // one: the bytes read may be neither the old file nor the new.
+    const std::string strChanges = item.source.Changes();
     item.source.Close();
     item.bEngineRan = true;
     item.bEnded = true;
@@ -101,6 +104,12 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
         Fail(item, StopStatus(eStop),
              strSrc + ": " + (eStop == STOP_INTERRUPT ? "interrupted" : "terminated") + strLeft);
         return;
+    }
+    if (!strChanges.empty() && r.nRetCode != REPAIR_E_ABORTED) {
+        settle();
+        return Fail(item, EXIT_READ,
+                    "reading " + strSrc + " failed: " + strChanges + strLeft +
+                        "; repair it again once nothing else writes to it");
     }
     switch (r.nRetCode) {
     case REPAIR_OK:

@@ -8,7 +8,7 @@ namespace cli {
 const ExitStatusEntry kExitStatuses[] = {
     {EXIT_OK, "success (scan: the file was read to its end, whatever damage it holds)"},
     {EXIT_USAGE, "usage: unknown option, wrong arguments"},
-    {EXIT_SOURCE, "the source cannot be opened (missing, no permission, a directory, a name not in UTF-8)"},
+    {EXIT_SOURCE, "the source cannot be opened (missing, no permission, a directory, a pipe)"},
     {EXIT_NO_CELL, "the source holds no good cell (no two consecutive well-formed 2048-byte packs)"},
     {EXIT_TARGET, "the target cannot be used (exists without --force, is the source, cannot be created)"},
     {EXIT_WRITE, "writing the target failed (disk full, file too large)"},

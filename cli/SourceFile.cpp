@@ -33,11 +33,6 @@ int SourceFile::Open(const std::string &strPath, std::string &strMessage)
         return nStatus;
     }
     const std::string strName = Printable(strPath);
-    if (!IsValidUtf8(strPath)) {
-        strMessage = strName + ": the file name is not valid UTF-8, and the repair engine takes only names it can "
-                               "convert to UTF-16; rename the file";
-        return EXIT_SOURCE;
-    }
     int nErr = m_file.Open(strPath);
     if (nErr != 0) {
         strMessage = "cannot open " + strName + " for reading: " + ErrorText(nErr);
@@ -60,6 +55,19 @@ int SourceFile::Open(const std::string &strPath, std::string &strMessage)
         return EXIT_SOURCE;
     }
     return EXIT_OK;
+}
+
+std::string SourceFile::Changes() const
+{
+    PathInfo now;
+    if (m_pStream || !m_info.bRegular || m_file.Examine(now) != 0)
+        return std::string();
+    if (now.llSize != m_info.llSize)
+        return "it changed while it was read (" + std::to_string(m_info.llSize) + " bytes when opened, " +
+               std::to_string(now.llSize) + " at the end)";
+    if (now.llModified != m_info.llModified)
+        return "it was written to while it was read";
+    return std::string();
 }
 
 PellicorExtSource SourceFile::Ops()

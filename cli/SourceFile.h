@@ -38,6 +38,10 @@ public:
     // is open. The stream is not owned.
     void Adopt(disc::Stream *pStream, const FileIdentity &idSource, int64_t llSize);
     bool IsAdopted() const { return m_pStream != nullptr; }
+    // After the run: a sentence telling how the open file changed while it
+    // was read (its length or its time of last write), or empty when it
+    // did not. A stream the command put together is not looked at.
+    std::string Changes() const;
     // The engine's way into the open file; valid while this object is.
     PellicorExtSource Ops();
     // Once the engine is done with the file: a long batch must not hold

@@ -1,5 +1,7 @@
 #include "TargetFile.h"
 
+#include <cstdio>
+
 #include "ExitStatus.h"
 #include "PathText.h"
 #include "platform/ErrorText.h"
@@ -17,12 +19,14 @@ TargetFile::~TargetFile()
 int TargetFile::Create(const FileIdentity &idSource, const std::string &strSourceName, std::string &strMessage)
 {
     const std::string strName = Printable(m_strPath);
-    if (!IsValidUtf8(m_strPath)) {
-        strMessage = strName + ": the target name is not valid UTF-8, and the repair engine takes only names it can "
-                               "convert to UTF-16; choose another name";
+    // A link to nothing would be found only at the end, when the name is
+    // to be taken.
+    if (!m_bForce && IsDanglingLink(m_strPath)) {
+        strMessage = strName + " exists (a symbolic link to nothing); use --force to replace the link";
         return EXIT_TARGET;
     }
     PathInfo info;
+    m_bReplacing = false;
     if (Examine(m_strPath, info) == 0) {
         if (info.id == idSource) {
             strMessage = "refusing to write " + strName + ": it is the source " + Printable(strSourceName) +
@@ -37,9 +41,16 @@ int TargetFile::Create(const FileIdentity &idSource, const std::string &strSourc
             strMessage = strName + " exists; use --force to overwrite it";
             return EXIT_TARGET;
         }
+        m_bReplacing = true;
     }
 
     const std::string strDir = DirName(m_strPath);
+    if (ExamineFolder(strDir) != 0) {
+        strMessage =
+            "cannot open target " + strName + " for writing: the folder " + Printable(strDir) + " does not exist";
+        return EXIT_TARGET;
+    }
+    RemoveAbandoned(strDir, "." + BaseName(m_strPath) + ".pellicor-");
     int nErr = MakeUniqueFolder(strDir + "/." + BaseName(m_strPath) + ".pellicor-", m_strTempDir);
     if (nErr != 0 && IsNameTooLong(nErr)) {
         // A name near the length limit leaves no room for the decoration.
@@ -50,7 +61,21 @@ int TargetFile::Create(const FileIdentity &idSource, const std::string &strSourc
         return EXIT_TARGET;
     }
     m_strTemp = m_strTempDir + "/target-part";
+    m_nHold = HoldFolder(m_strTempDir);
     return EXIT_OK;
+}
+
+void TargetFile::RemoveAbandoned(const std::string &strDir, const std::string &strPrefix)
+{
+    for (const std::string &strName : NamesStartingWith(strDir, strPrefix)) {
+        const std::string strFolder = JoinPath(strDir, strName);
+        if (!IsAbandoned(strFolder))
+            continue;
+        RemoveFile(strFolder + "/target-part");
+        RemoveFolder(strFolder);
+        std::fprintf(stderr, "pellicor: removed %s, left behind by a run over %s that was killed\n",
+                     Printable(strFolder).c_str(), Printable(m_strPath).c_str());
+    }
 }
 
 PellicorExtTarget TargetFile::Ops()
@@ -77,11 +102,18 @@ uint32_t TargetFile::WriteTemp(void *pThis, const void *pBuf, uint32_t nLen, int
 
 int TargetFile::CloseTemp(void *pThis)
 {
-    return static_cast<TargetFile *>(pThis)->m_file.Close();
+    TargetFile *pTarget = static_cast<TargetFile *>(pThis);
+    // Before an existing file is replaced, the new one is on the disk: a
+    // crash right after the rename then leaves one of the two whole.
+    const int nSynced = pTarget->m_bReplacing ? pTarget->m_file.Sync() : 0;
+    const int nClosed = pTarget->m_file.Close();
+    return nSynced != 0 ? nSynced : nClosed;
 }
 
 void TargetFile::RemoveTempDir()
 {
+    ReleaseFolder(m_nHold);
+    m_nHold = -1;
     if (!m_strTempDir.empty()) {
         RemoveFolder(m_strTempDir);
         m_strTempDir.clear();
@@ -103,6 +135,8 @@ int TargetFile::Commit(bool bWholePacks, std::string &strMessage, long long *pll
     }
     if (pllSize)
         *pllSize = static_cast<long long>(llSize);
+    if (m_bReplacing)
+        CopyAccess(m_strPath, m_strTemp);
     bool bTaken = false;
     const int nErr = MoveIntoPlace(m_strTemp, m_strPath, m_bForce, bTaken);
     if (bTaken) {
@@ -113,6 +147,8 @@ int TargetFile::Commit(bool bWholePacks, std::string &strMessage, long long *pll
         strMessage = "cannot move the result into place as " + strName + ": " + ErrorText(nErr);
         return EXIT_TARGET;
     }
+    if (m_bReplacing)
+        SyncFolder(DirName(m_strPath));
     m_strTemp.clear();
     RemoveTempDir();
     return EXIT_OK;

@@ -22,7 +22,10 @@ namespace cli {
 
 class TargetFile {
 public:
-    TargetFile(const std::string &strPath, bool bForce) : m_strPath(strPath), m_bForce(bForce) {}
+    TargetFile(const std::string &strPath, bool bForce)
+        : m_strPath(strPath), m_bForce(bForce), m_bReplacing(false), m_nHold(-1)
+    {
+    }
     // Removes a temporary file that was never committed.
     virtual ~TargetFile();
     TargetFile(const TargetFile &) = delete;
@@ -50,12 +53,19 @@ private:
     static int CloseTemp(void *pThis);
     // Removes what is left of the temporary file's folder.
     void RemoveTempDir();
+    // Removes the temporary folders of earlier runs over this target that
+    // were killed (no live process holds them), and says so.
+    void RemoveAbandoned(const std::string &strDir, const std::string &strPrefix);
 
     std::string m_strPath;
     bool m_bForce;
     std::string m_strTempDir;
     std::string m_strTemp;
     OutputFile m_file; // the temporary file while the engine writes it
+    // An existing file is replaced: the new one is put on the disk first,
+    // and takes the old one's access rights.
+    bool m_bReplacing;
+    intptr_t m_nHold; // the temporary folder, held while this run lives
 };
 
 } // namespace cli

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pellicor {
 namespace cli {
@@ -30,6 +31,7 @@ struct PathInfo {
     // character device", "a socket"); NULL for files and block devices.
     const char *pszReadOnce;
     int64_t llSize;
+    int64_t llModified; // the last write's time, in the system's own units
     FileIdentity id;
 };
 
@@ -51,6 +53,23 @@ int CutFile(const std::string &strPath, int64_t llSize);
 // then tells that the name was taken.
 int MoveIntoPlace(const std::string &strFrom, const std::string &strTo, bool bReplace, bool &bTaken);
 void RemoveFile(const std::string &strPath);
+// After a name in strFolder was replaced: asks the file system to put the
+// folder's new entry on the disk. 0, or the error number.
+int SyncFolder(const std::string &strFolder);
+// Gives strTo the access rights (and, where the user may, the owner) of
+// strFrom, the file it is about to replace. Best effort.
+void CopyAccess(const std::string &strFrom, const std::string &strTo);
+// True when strPath is a symbolic link to nothing.
+bool IsDanglingLink(const std::string &strPath);
+// Holds strFolder, a private temporary folder, for as long as this process
+// lives: a lock the system lets go of when the process ends, however it
+// ends. The handle, or -1 where nothing can be held.
+intptr_t HoldFolder(const std::string &strFolder);
+void ReleaseFolder(intptr_t nHold);
+// True when nobody holds strFolder: the process that made it is gone.
+bool IsAbandoned(const std::string &strFolder);
+// The names in strFolder that begin with strPrefix.
+std::vector<std::string> NamesStartingWith(const std::string &strFolder, const std::string &strPrefix);
 void RemoveFolder(const std::string &strPath);
 
 } // namespace cli

@@ -21,6 +21,9 @@ public:
     // Writes nLen bytes; fewer only on an error, whose number goes to
     // *pnError.
     uint32_t Write(const void *pBuf, uint32_t nLen, int *pnError);
+    // Asks the file system to put what was written on the disk before it
+    // returns: 0, or the error number.
+    int Sync();
     // 0, or the error number: the end of the file may be lost.
     int Close();
 

@@ -261,9 +261,9 @@ def as_nobody():
 
 def file_size_limit(limit):
     def apply():
+        # The command itself makes a write past the limit fail with EFBIG
+        # rather than be killed by SIGXFSZ.
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-        # Ignored, so that a write past the limit fails with EFBIG instead.
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
     return apply
 
 
@@ -281,8 +281,7 @@ class StatusTest(Dir):
         os.chmod(self.path("locked.vob"), 0)
         os.mkdir(self.path("readonly"))
         os.chmod(self.path("readonly"), 0o555)
-        bad = b"bad\xff.vob"
-        write(os.path.join(self.dir.encode(), bad), read(SAMPLE))
+        os.symlink("nothing-there", self.path("dangling.vob"))
         nocell = NO_CELL.format("junk.vob")
         cases = [
             # args, status, stderr, run as nobody
@@ -298,9 +297,6 @@ class StatusTest(Dir):
              "to a file first\n", False),
             (["repair", "locked.vob", "out.vob"], 2,
              "pellicor: cannot open locked.vob for reading: permission denied\n", True),
-            (["repair", bad, "out.vob"], 2,
-             "pellicor: bad\\xFF.vob: the file name is not valid UTF-8, and the repair engine takes only names "
-             "it can convert to UTF-16; rename the file\n", False),
             (["repair", "junk.vob", "out.vob"], 3, nocell, False),
             (["scan", "junk.vob"], 3, nocell, False),
             (["repair", src, "taken.vob"], 4, "pellicor: taken.vob exists; use --force to overwrite it\n", False),
@@ -312,12 +308,11 @@ class StatusTest(Dir):
             (["repair", src, "folder"], 4,
              "pellicor: cannot write folder: it is a directory; use -o DIR to write into a folder\n", False),
             (["repair", src, "nowhere/out.vob"], 4,
-             "pellicor: cannot open target nowhere/out.vob for writing: no such file or directory\n", False),
+             "pellicor: cannot open target nowhere/out.vob for writing: the folder nowhere does not exist\n", False),
+            (["repair", src, "dangling.vob"], 4,
+             "pellicor: dangling.vob exists (a symbolic link to nothing); use --force to replace the link\n", False),
             (["repair", src, "readonly/out.vob"], 4,
              "pellicor: cannot open target readonly/out.vob for writing: permission denied\n", True),
-            (["repair", src, b"out\xfe.vob"], 4,
-             "pellicor: out\\xFE.vob: the target name is not valid UTF-8, and the repair engine takes only names "
-             "it can convert to UTF-16; choose another name\n", False),
             (["repair", "-o", "nowhere", src], 4, "pellicor: cannot write into nowhere: no such file or directory\n",
              False),
             # A real read error: the kernel refuses the bytes at address 0.
@@ -401,6 +396,78 @@ class SafetyTest(Dir):
         self.assertEqual(run(["repair", "-q", "-f", src, "out.vob"], cwd=self.dir), (0, "", ""))
         self.assertEqual(os.path.getsize(self.path("out.vob")), 752 * PACK)
         self.assertEqual(self.listing(), ["in.vob", "out.vob"])
+
+    def test_force_keeps_what_the_replaced_file_was(self):
+        src = self.copy_sample()
+        write(self.path("old.vob"), b"old")
+        os.chmod(self.path("old.vob"), 0o640)
+        os.chown(self.path("old.vob"), 65534, 65534)
+        os.symlink("old.vob", self.path("link.vob"))
+        os.symlink("nothing-there", self.path("dangling.vob"))
+        for name in ["old.vob", "dangling.vob"]:
+            self.assertEqual(run(["repair", "-q", "-f", src, name], cwd=self.dir), (0, "", ""))
+        st = os.stat(self.path("old.vob"))
+        self.assertEqual((st.st_mode & 0o7777, st.st_uid, st.st_gid, st.st_size), (0o640, 65534, 65534, 752 * PACK))
+        # A link named as the target is replaced by the file; what it pointed
+        # to stays as it was.
+        write(self.path("kept.vob"), b"kept")
+        os.remove(self.path("link.vob"))
+        os.symlink("kept.vob", self.path("link.vob"))
+        self.assertEqual(run(["repair", "-q", "-f", src, "link.vob"], cwd=self.dir), (0, "", ""))
+        self.assertFalse(os.path.islink(self.path("link.vob")))
+        self.assertFalse(os.path.islink(self.path("dangling.vob")))
+        self.assertEqual(read(self.path("kept.vob")), b"kept")
+        self.assertEqual(os.path.getsize(self.path("dangling.vob")), 752 * PACK)
+
+    def test_source_that_changes_while_read(self):
+        """Cut short or grown while the repair reads it, the source is not
+        taken for whole: exit 6, and no target without --keep-partial."""
+        for change, keep in [("truncate", False), ("grow", False), ("truncate", True)]:
+            with self.subTest(change=change, keep=keep):
+                make_holes(self.path("long.vob"), 8, 64 << 20)
+                size = os.path.getsize(self.path("long.vob"))
+                proc = subprocess.Popen([BIN, "repair", "-q"] + (["--keep-partial"] if keep else []) +
+                                        ["long.vob", "out.vob"], cwd=self.dir, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+                # Held still once it has the source open (its temporary
+                # folder is there), changed, let go.
+                while not glob.glob(self.path(".out.vob.pellicor-*")) and proc.poll() is None:
+                    time.sleep(0.001)
+                proc.send_signal(signal.SIGSTOP)
+                if change == "truncate":
+                    os.truncate(self.path("long.vob"), size // 2)
+                else:
+                    with open(self.path("long.vob"), "ab") as f:
+                        f.write(b"\0" * PACK)
+                proc.send_signal(signal.SIGCONT)
+                out, err = proc.communicate(timeout=60)
+                now = os.path.getsize(self.path("long.vob"))
+                left = ("the {} whole packs written so far were kept in out.vob".format(
+                    os.path.getsize(self.path("out.vob")) // PACK) if keep else "nothing was written under the name out.vob")
+                self.assertEqual((proc.returncode, out.decode(), err.decode()),
+                                 (6, "", f"pellicor: reading long.vob failed: it changed while it was read ({size} bytes "
+                                         f"when opened, {now} at the end); {left}; repair it again once nothing else "
+                                         f"writes to it\n"))
+                self.assertEqual(self.listing(), ["long.vob"] + (["out.vob"] if keep else []))
+                for name in ["long.vob", "out.vob"]:
+                    if os.path.exists(self.path(name)):
+                        os.remove(self.path(name))
+
+    def test_temporary_folders_of_killed_runs_are_removed(self):
+        src = self.copy_sample()
+        stale = self.path(".out.vob.pellicor-Ab12Cd")
+        os.mkdir(stale)
+        write(os.path.join(stale, "target-part"), b"x" * 5000)
+        # One that a live process holds stays.
+        os.mkdir(self.path(".out.vob.pellicor-Live00"))
+        holder = os.open(self.path(".out.vob.pellicor-Live00"), os.O_RDONLY)
+        self.addCleanup(os.close, holder)
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        status, out, err = run(["repair", "-q", src, "out.vob"], cwd=self.dir)
+        self.assertEqual((status, out, err),
+                         (0, "", "pellicor: removed ./.out.vob.pellicor-Ab12Cd, left behind by a run over out.vob "
+                                 "that was killed\n"))
+        self.assertEqual(self.listing(), [".out.vob.pellicor-Live00", "in.vob", "out.vob"])
 
     def test_failed_run_leaves_an_existing_target_alone(self):
         write(self.path("junk.vob"), b"\0" * 100000)
@@ -832,6 +899,18 @@ class RescueTest(RescueCases, Dir):
 
 
 class NamesTest(Dir):
+    def test_names_that_are_not_utf8(self):
+        # Linux names are bytes: any of them is a file to repair, shown
+        # escaped wherever the command writes it.
+        src, dst = b"bad\xff.vob", b"out\xfe.vob"
+        write(os.path.join(self.dir.encode(), src), read(SAMPLE))
+        status, out, err = run(["repair", src, dst], cwd=self.dir)
+        self.assertEqual((status, timeless(out), err),
+                         (0, SAMPLE_SUMMARY.format(src="bad\\xFF.vob", dst="out\\xFE.vob"), ""))
+        self.assertEqual(os.path.getsize(os.path.join(self.dir.encode(), dst)), 752 * PACK)
+        status, out, err = run(["scan", "--json", src], cwd=self.dir)
+        self.assertEqual(scan_report(out)["files"][0]["file"], "bad\\xFF.vob")
+
     def test_any_valid_name(self):
         # A name near the length limit leaves no room to decorate the
         # temporary file's name; names that a host of the library would have

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "StatInfo.h"
@@ -78,6 +81,76 @@ void RemoveFile(const std::string &strPath)
 void RemoveFolder(const std::string &strPath)
 {
     rmdir(strPath.c_str());
+}
+
+int SyncFolder(const std::string &strFolder)
+{
+    const int nFd = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFd < 0)
+        return errno;
+    const int nErr = fsync(nFd) != 0 ? errno : 0;
+    close(nFd);
+    return nErr;
+}
+
+void CopyAccess(const std::string &strFrom, const std::string &strTo)
+{
+    struct stat st;
+    if (stat(strFrom.c_str(), &st) != 0)
+        return;
+    // The owner first: a change of owner clears the set-id bits, which the
+    // mode then restores where they were.
+    if (chown(strTo.c_str(), st.st_uid, st.st_gid) != 0) {
+        // Not this user's to give away: the new file stays the user's own.
+    }
+    chmod(strTo.c_str(), st.st_mode & 07777);
+}
+
+bool IsDanglingLink(const std::string &strPath)
+{
+    struct stat st;
+    return lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(strPath.c_str(), &st) != 0;
+}
+
+intptr_t HoldFolder(const std::string &strFolder)
+{
+    const int nFd = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFd < 0)
+        return -1;
+    if (flock(nFd, LOCK_EX | LOCK_NB) != 0) {
+        close(nFd);
+        return -1;
+    }
+    return nFd;
+}
+
+void ReleaseFolder(intptr_t nHold)
+{
+    if (nHold >= 0)
+        close(int(nHold)); // and with it the lock
+}
+
+bool IsAbandoned(const std::string &strFolder)
+{
+    const int nFd = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFd < 0)
+        return false;
+    const bool bFree = flock(nFd, LOCK_EX | LOCK_NB) == 0;
+    close(nFd);
+    return bFree;
+}
+
+std::vector<std::string> NamesStartingWith(const std::string &strFolder, const std::string &strPrefix)
+{
+    std::vector<std::string> v;
+    DIR *pDir = opendir(strFolder.c_str());
+    if (!pDir)
+        return v;
+    while (const struct dirent *pEntry = readdir(pDir))
+        if (std::string(pEntry->d_name).compare(0, strPrefix.size(), strPrefix) == 0)
+            v.push_back(pEntry->d_name);
+    closedir(pDir);
+    return v;
 }
 
 } // namespace cli

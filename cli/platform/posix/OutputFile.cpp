@@ -35,6 +35,11 @@ uint32_t OutputFile::Write(const void *pBuf, uint32_t nLen, int *pnError)
     return nDone;
 }
 
+int OutputFile::Sync()
+{
+    return m_nHandle >= 0 && fsync(int(m_nHandle)) != 0 ? errno : 0;
+}
+
 int OutputFile::Close()
 {
     if (m_nHandle < 0)

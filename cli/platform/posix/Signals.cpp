@@ -38,6 +38,10 @@ bool InstallSignalHandlers(std::string &strWhy)
     // A reader that goes away (pellicor scan | head) must not kill a repair
     // half-way either; the lost output is the only loss.
     signal(SIGPIPE, SIG_IGN);
+    // Past the file-size limit (ulimit -f) a write is to fail with EFBIG,
+    // which the command reports and cleans up after, rather than kill the
+    // process and leave its temporary folder behind.
+    signal(SIGXFSZ, SIG_IGN);
     return true;
 }
 

@@ -19,6 +19,7 @@ inline PathInfo StatInfo(const struct stat &st)
                        : S_ISSOCK(st.st_mode) ? "a socket"
                                               : nullptr;
     info.llSize = int64_t(st.st_size);
+    info.llModified = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
     info.id.llVolume = uint64_t(st.st_dev);
     info.id.llIndex = uint64_t(st.st_ino);
     return info;

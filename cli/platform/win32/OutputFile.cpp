@@ -39,6 +39,11 @@ uint32_t OutputFile::Write(const void *pBuf, uint32_t nLen, int *pnError)
     return nDone;
 }
 
+int OutputFile::Sync()
+{
+    return m_nHandle != -1 && !FlushFileBuffers(reinterpret_cast<HANDLE>(m_nHandle)) ? int(GetLastError()) : 0;
+}
+
 int OutputFile::Close()
 {
     if (m_nHandle == -1)
