@@ -48,12 +48,14 @@ split_line() {
 }
 
 # LINE (up to the cursor) | the completions, in any order
-cases='pellicor |repair scan
+cases='pellicor |repair scan list
 pellicor s|scan
 pellicor -|--help --version
-pellicor repair -|-h --help -q --quiet -v --verbose -f --force -o --output-dir -j --jobs --keep-partial --rescue
-pellicor repair --k|--keep-partial
-pellicor scan -|-h --help -q --quiet --json --rescue
+pellicor repair -|-h --help -q --quiet -v --verbose -f --force -o --output-dir -j --jobs --keep-partial --rescue --parts --part-size --menus --join --keep-clock --allow-gaps
+pellicor repair --k|--keep-partial --keep-clock
+pellicor scan -|-h --help -q --quiet --json --rescue --menus --allow-gaps
+pellicor list -|-h --help
+pellicor repair --part-size |
 pellicor scan --j|--json
 pellicor repair |-x.vob a.VOB b.vob out sub
 pellicor repair n|notes.txt
