@@ -108,7 +108,7 @@ expect_cli=$(
     echo usr/bin/pellicor
     echo usr/share/bash-completion/completions/pellicor
     echo usr/share/pellicor/pellicor-scan.schema.json
-    for page in pellicor pellicor-repair pellicor-scan; do echo "usr/share/man/man1/$page.1.gz"; done
+    for page in pellicor pellicor-repair pellicor-scan pellicor-list; do echo "usr/share/man/man1/$page.1.gz"; done
   } | LC_ALL=C sort
 )
 i=0
@@ -158,7 +158,7 @@ echo "repairs the sample as the built command does"
 
 step "manual pages"
 export LC_ALL=C.UTF-8
-for page in pellicor pellicor-repair pellicor-scan; do
+for page in pellicor pellicor-repair pellicor-scan pellicor-list; do
   [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || { echo "man -w $page: $(man -w "$page" 2>&1)"; exit 1; }
   warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "man $page warns: $warnings"; exit 1; }

@@ -14,7 +14,7 @@ fail() {
   failed=1
 }
 
-for command in "" repair scan; do
+for command in "" repair scan list; do
   page=pellicor${command:+-$command}
   file=$dir/$page.1.gz
   if [ ! -f "$file" ]; then
