@@ -51,7 +51,8 @@ void Batch::StartItem(BatchItem &item)
         if (nStatus != EXIT_OK)
             return Fail(item, nStatus, strMessage);
     }
-    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bVerbose));
+    item.pRun.reset(
+        new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bSalvage, m_settings.bVerbose));
     if (!item.pRun->Start())
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }
@@ -113,9 +114,11 @@ void Batch::EndItem(BatchItem &item, int nSignal)
         return;
     case REPAIR_E_NO_CELL:
         settle();
-        return Fail(item, EXIT_NO_CELL,
-                    strSrc + ": no good cell: the file holds no two consecutive well-formed 2048-byte packs, so "
-                             "there is nothing to recover; is it a DVD-Video title file (VTS_nn_n.VOB)?");
+        return Fail(
+            item, EXIT_NO_CELL,
+            strSrc + ": no good cell: the file holds no " +
+                (m_settings.bSalvage ? "well-formed 2048-byte pack" : "two consecutive well-formed 2048-byte packs") +
+                ", so there is nothing to recover; is it a DVD-Video title file (VTS_nn_n.VOB)?");
     case REPAIR_E_OPEN_SOURCE:
         settle();
         return Fail(item, EXIT_SOURCE, "cannot open " + strSrc + " for reading" + Reason(r.error));

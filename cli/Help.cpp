@@ -36,6 +36,11 @@ static const char kRepairUsage[] =
     "      --keep-partial        when a repair stops early (failure, Ctrl-C), keep the whole\n"
     "                            packs written so far under the target's name\n"
     "      --rescue              read unreadable sectors as zeros and go on; they are listed\n"
+    "      --salvage             also keep what damage left of packs: damaged packs on the\n"
+    "                            2048-byte grid rebuilt, torn ones cut to their whole packets\n"
+    "                            and padded, inserted bytes taken out; doubt clock fields\n"
+    "                            that disagree with their neighbours; one good pack is\n"
+    "                            enough to start from. Every pack written is well-formed\n"
     "  -q, --quiet               no progress and no summary; errors only\n"
     "  -v, --verbose             print the repair engine's own lines on stdout (no progress bar)\n"
     "  -h, --help                show this help\n"
@@ -44,7 +49,8 @@ static const char kRepairUsage[] =
     "Progress goes to stderr: a bar on a terminal, a line every few seconds elsewhere.\n"
     "The summary of each file goes to stdout: packs written, bytes passed over as damage\n"
     "(before the first cell, between packs, and the tail shorter than a pack), clock\n"
-    "discontinuities re-stamped, time taken. Errors go to stderr.\n"
+    "discontinuities re-stamped, time taken; with --salvage, what salvage did, with the\n"
+    "offsets of the source it did it at. Errors go to stderr.\n"
     "\n";
 
 static const char kScanUsage[] =
@@ -57,6 +63,7 @@ static const char kScanUsage[] =
     "Options:\n"
     "      --json                one JSON document on stdout, for scripts (below)\n"
     "      --rescue              read unreadable sectors as zeros and list them\n"
+    "      --salvage             tell what a repair with --salvage would do and keep\n"
     "  -q, --quiet               no progress\n"
     "  -h, --help                show this help\n"
     "  --                        end of options\n"
@@ -69,11 +76,21 @@ static const char kScanUsage[] =
     "    \"damage\": [{\"offset\": N, \"length\": N,\n"
     "                \"where\": \"before-first-cell\" | \"between-packs\" | \"tail\"}],\n"
     "    \"discontinuities\": [{\"offset\": N, \"prev_scr\": N, \"scr\": N}],\n"
-    "    \"unreadable\": [{\"offset\": N, \"sectors\": N}]}]}\n"
+    "    \"unreadable\": [{\"offset\": N, \"sectors\": N}],\n"
+    "    with --salvage also:\n"
+    "    \"salvage\": {\"packs_rebuilt\": N, \"packs_shortened\": N, \"packs_padded\": N,\n"
+    "      \"inserted_runs_removed\": N, \"scrs_corrected\": N, \"mux_rates_restored\": N,\n"
+    "      \"time_stamps_dropped\": N, \"joins_aligned\": N, \"padding_bytes\": N,\n"
+    "      \"actions\": [{\"offset\": N, \"kind\": \"rebuilt\" | \"shortened\" | \"padded\" |\n"
+    "                   \"run-removed\" | \"scr-corrected\" | \"rate-restored\" |\n"
+    "                   \"stamp-dropped\" | \"join-aligned\"}]}}]}\n"
     "  For a file with a good cell that was read to its end, size = packs_kept * 2048 +\n"
     "  bytes_dropped, and bytes_dropped is the sum of the damage lengths. null marks what\n"
     "  is not known: the size of a file that could not be opened, the first cell of a file\n"
     "  that has none. Names that are not UTF-8 show their odd bytes as \\xNN.\n"
+    "  With --salvage, first_cell is where the packs kept begin, damage lists what salvage\n"
+    "  still drops (bytes inside a salvaged stretch that its pack leaves out too), and\n"
+    "  size = packs_kept * 2048 - padding_bytes + bytes_dropped.\n"
     "\n";
 
 std::string MainHelp()

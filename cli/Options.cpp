@@ -8,7 +8,7 @@
 namespace pellicor {
 namespace cli {
 
-enum { OPT_KEEP_PARTIAL = 256, OPT_RESCUE, OPT_JSON };
+enum { OPT_KEEP_PARTIAL = 256, OPT_RESCUE, OPT_JSON, OPT_SALVAGE };
 
 static const struct option kRepairOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -19,6 +19,7 @@ static const struct option kRepairOptions[] = {
     {"jobs", required_argument, nullptr, 'j'},
     {"keep-partial", no_argument, nullptr, OPT_KEEP_PARTIAL},
     {"rescue", no_argument, nullptr, OPT_RESCUE},
+    {"salvage", no_argument, nullptr, OPT_SALVAGE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -27,6 +28,7 @@ static const struct option kScanOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"json", no_argument, nullptr, OPT_JSON},
     {"rescue", no_argument, nullptr, OPT_RESCUE},
+    {"salvage", no_argument, nullptr, OPT_SALVAGE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -71,6 +73,7 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         case OPT_KEEP_PARTIAL: options.bKeepPartial = true; break;
         case OPT_RESCUE: options.bRescue = true; break;
         case OPT_JSON: options.bJson = true; break;
+        case OPT_SALVAGE: options.bSalvage = true; break;
         case ':':
             strError = optopt ? std::string("option '-") + char(optopt) + "' needs a value"
                               : "option '" + strArg + "' needs a value";

@@ -17,6 +17,7 @@ struct Options {
     bool bKeepPartial = false;
     bool bRescue = false;
     bool bJson = false;
+    bool bSalvage = false;
     int nJobs = 0; // 0: one per processor
     std::string strOutDir;
     std::vector<std::string> vOperands;

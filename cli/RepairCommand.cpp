@@ -11,6 +11,7 @@
 #include "Help.h"
 #include "Options.h"
 #include "PathText.h"
+#include "SalvageReport.h"
 
 namespace pellicor {
 namespace cli {
@@ -31,7 +32,7 @@ static void PrintUnreadable(const std::vector<PellicorExtSectorRange> &v)
     std::printf("\n");
 }
 
-static void PrintSummary(const BatchItem &item, bool bRescue)
+static void PrintSummary(const BatchItem &item, bool bRescue, bool bSalvage)
 {
     const RunResult &r = item.result;
     const std::vector<DamageStretch> v = ListDamage(r);
@@ -49,6 +50,8 @@ static void PrintSummary(const BatchItem &item, bool bRescue)
         std::printf("  clock discontinuities:  none\n");
     else
         std::printf("  clock discontinuities:  %lld, re-stamped\n", static_cast<long long>(r.stats.llDiscontinuities));
+    if (bSalvage)
+        PrintSalvageSummary(r);
     if (bRescue)
         PrintUnreadable(r.vUnreadable);
 }
@@ -104,6 +107,7 @@ int RunRepairCommand(int argc, char **argv)
     BatchSettings settings;
     settings.nJobs = options.nJobs > 0 ? options.nJobs : int(sysconf(_SC_NPROCESSORS_ONLN));
     settings.bRescue = options.bRescue;
+    settings.bSalvage = options.bSalvage;
     settings.bVerbose = options.bVerbose;
     settings.bForce = options.bForce;
     settings.bKeepPartial = options.bKeepPartial;
@@ -114,9 +118,10 @@ int RunRepairCommand(int argc, char **argv)
 
     const bool bQuiet = options.bQuiet;
     const bool bRescue = options.bRescue;
-    Batch batch(settings, [bQuiet, bRescue](const BatchItem &item) {
+    const bool bSalvage = options.bSalvage;
+    Batch batch(settings, [bQuiet, bRescue, bSalvage](const BatchItem &item) {
         if (item.nStatus == EXIT_OK && !bQuiet)
-            PrintSummary(item, bRescue);
+            PrintSummary(item, bRescue, bSalvage);
     });
     return batch.Run(vItems);
 }

@@ -1,7 +1,7 @@
 // One run of the repair engine over one source, driven through the
 // exported functions as any host would, plus our tools' extensions: the
 // source and target handed over as open files, the diagnostic stream,
-// rescue reading, dry runs and the damage observer.
+// rescue reading, salvage, dry runs and the observer.
 #ifndef PELLICOR_CLI_REPAIRRUN_H
 #define PELLICOR_CLI_REPAIRRUN_H
 
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "PellicorExt.h"
 #include "SourceFile.h"
 #include "TargetFile.h"
-#include "PellicorExt.h"
 #include "pellicor.h"
 
 namespace pellicor {
@@ -28,6 +28,11 @@ struct JumpRecord {
     int64_t llScr;
 };
 
+struct SalvageRecord {
+    int64_t llOffset;
+    int32_t nKind; // PELLICOR_EXT_SALVAGE_*
+};
+
 // What a run found and did, complete once the run has ended.
 struct RunResult {
     int32_t nRetCode;
@@ -35,18 +40,20 @@ struct RunResult {
     int64_t llSize;      // as the engine measured it
     int64_t llFirstCell; // -1 when none was found
     PellicorExtStats stats;
+    PellicorExtSalvageStats salvage;   // all zero without salvage
     PellicorExtError error;            // where the run failed, and the OS's reason
     std::vector<DamageRecord> vDamage; // between packs, in source order
     std::vector<JumpRecord> vJumps;
+    std::vector<SalvageRecord> vSalvage; // what salvage did, in source order
     std::vector<PellicorExtSectorRange> vUnreadable;
-    bool bRecordsLost; // memory ran short: vDamage or vJumps is incomplete
+    bool bRecordsLost; // memory ran short: vDamage, vJumps or vSalvage is incomplete
 };
 
 class RepairRun {
 public:
     // pTarget NULL: a dry run, which writes nothing. Both must outlive the
     // run.
-    RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bVerbose);
+    RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bSalvage, bool bVerbose);
     ~RepairRun();
     RepairRun(const RepairRun &) = delete;
     RepairRun &operator=(const RepairRun &) = delete;
@@ -66,10 +73,12 @@ private:
     static int32_t PELLICOR_CALL OnEvent(uint32_t nEvent, int64_t llValue, uint32_t nReserved, void *pUserData);
     static void OnDamage(void *pThis, int64_t llOffset, int64_t llLength);
     static void OnDiscontinuity(void *pThis, int64_t llOffset, int64_t llPrevScr, int64_t llScr);
+    static void OnSalvage(void *pThis, int64_t llOffset, int32_t nKind);
 
     SourceFile &m_source;
     TargetFile *m_pTarget;
     bool m_bRescue;
+    bool m_bSalvage;
     bool m_bVerbose;
     PELLICOR_HANDLE m_hJob;
     std::atomic<bool> m_bDone;

@@ -39,6 +39,12 @@ void PellicorExt_SetDryRun(PELLICOR_HANDLE hJob, int bDryRun)
         Job(hJob)->SetDryRun(bDryRun != 0);
 }
 
+void PellicorExt_SetSalvage(PELLICOR_HANDLE hJob, int bSalvage)
+{
+    if (hJob)
+        Job(hJob)->SetSalvage(bSalvage != 0);
+}
+
 void PellicorExt_SetSource(PELLICOR_HANDLE hJob, const PellicorExtSource *pSource)
 {
     if (hJob)
@@ -69,6 +75,15 @@ PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob)
         return none;
     }
     return Job(hJob)->GetStats();
+}
+
+PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob)
+{
+    if (!hJob) {
+        PellicorExtSalvageStats none = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        return none;
+    }
+    return Job(hJob)->GetSalvageStats();
 }
 
 PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob)

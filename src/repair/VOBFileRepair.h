@@ -59,10 +59,12 @@ public:
     static void WriteLineToStream(void *pStream, const char *pszLine);
     void SetRescue(bool bRescue);
     void SetDryRun(bool bDryRun);
+    void SetSalvage(bool bSalvage);
     void SetObserver(const PellicorExtObserver *pObserver);
     void SetSource(const PellicorExtSource *pSource);
     void SetTarget(const PellicorExtTarget *pTarget);
     PellicorExtStats GetStats() const;
+    PellicorExtSalvageStats GetSalvageStats() const;
     int64_t GetFirstCellPos() const { return m_llFirstCellPos.load(); }
     int64_t GetSourceSize() const { return m_llSrcSize.load(); }
     // Only between runs.
@@ -107,6 +109,7 @@ protected:
     WChar *m_pszDstPath;
     bool m_bRescue;
     bool m_bDryRun;
+    bool m_bSalvage;
     PellicorExtObserver m_observer;
     bool m_bHasSourceOps;
     PellicorExtSource m_sourceOps;
@@ -134,6 +137,10 @@ protected:
     std::atomic<int64_t> m_llPacksWritten;
     std::atomic<int64_t> m_llBytesSkipped;
     std::atomic<int64_t> m_llDiscontinuities;
+    // Salvage's counts: one per PELLICOR_EXT_SALVAGE_* kind, by kind.
+    enum { SALVAGE_KINDS = PELLICOR_EXT_SALVAGE_JOIN_ALIGNED + 1 };
+    std::atomic<int64_t> m_allSalvaged[SALVAGE_KINDS];
+    std::atomic<int64_t> m_llPaddingBytes;
 
     // Worker during a run; host threads after it (Stop deletes the files).
     FileEx *m_pSrcFile;

@@ -1,0 +1,156 @@
+// Whole salvage runs of the library on files, through its entry points and
+// the extension interface, on real streams (ffmpeg's DVD muxer) damaged the
+// ways salvage answers: every target is whole well-formed packs that a plain
+// repair leaves as they are, every source byte is accounted for, and every
+// action is told and counted.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PackBuilder.h"
+#include "PellicorExt.h"
+#include "StreamCheck.h"
+#include "TestFiles.h"
+#include "repair/PackLayout.h"
+
+using namespace pellicor;
+using namespace pellicor::test;
+
+namespace {
+
+struct Outcome {
+    int32_t nCode = 0;
+    Bytes target;
+    PellicorExtStats stats = {};
+    PellicorExtSalvageStats salvage = {};
+    std::vector<std::pair<int64_t, int32_t>> vActions;
+    int64_t llDamageTold = 0;
+};
+
+void OnSalvage(void *pContext, int64_t llOffset, int32_t nKind)
+{
+    static_cast<Outcome *>(pContext)->vActions.push_back({llOffset, nKind});
+}
+
+void OnDamage(void *pContext, int64_t, int64_t llLength)
+{
+    static_cast<Outcome *>(pContext)->llDamageTold += llLength;
+}
+
+// One run of a job over src; bSalvageFirst: salvage was set on and then to
+// bSalvage, on the same job.
+Outcome RunJob(const Bytes &src, bool bSalvage, bool bDryRun = false, bool bSalvageFirst = false)
+{
+    TempDir dir;
+    WriteBytes(dir / "in.vob", src);
+    const PathString in = ToLibraryPath(dir / "in.vob"), out = ToLibraryPath(dir / "out.vob");
+    Outcome o;
+    PELLICOR_HANDLE h = Pellicor_Init(in.c_str(), out.c_str());
+    PellicorExt_SetDiagnostics(h, nullptr);
+    if (bSalvageFirst)
+        PellicorExt_SetSalvage(h, 1);
+    PellicorExt_SetSalvage(h, bSalvage ? 1 : 0);
+    PellicorExt_SetDryRun(h, bDryRun ? 1 : 0);
+    PellicorExtObserver observer = {};
+    observer.pContext = &o;
+    observer.pfnDamage = &OnDamage;
+    observer.pfnSalvage = &OnSalvage;
+    PellicorExt_SetObserver(h, &observer);
+    StartRepair(h);
+    WaitUntilRunEnds(h);
+    StopRepair(h);
+    o.nCode = GetRetCode(h);
+    o.stats = PellicorExt_GetStats(h);
+    o.salvage = PellicorExt_GetSalvageStats(h);
+    Pellicor_Uninit(h);
+    if (!bDryRun && fs::exists(dir / "out.vob"))
+        o.target = ReadBytes(dir / "out.vob");
+    return o;
+}
+
+int64_t Count(const Outcome &o, int32_t nKind)
+{
+    int64_t n = 0;
+    for (const auto &a : o.vActions)
+        n += a.second == nKind;
+    return n;
+}
+
+// What must hold of every salvage run that found a first pack.
+void CheckSalvage(const Outcome &o, const Bytes &src)
+{
+    ASSERT_EQ(o.nCode, REPAIR_OK);
+    ASSERT_EQ(o.target.size() % 2048, 0u);
+    ASSERT_EQ(o.stats.llPacksWritten * 2048, int64_t(o.target.size()));
+    for (size_t at = 0; at < o.target.size(); at += 2048)
+        ASSERT_TRUE(IsValidPack(&o.target[at])) << "target pack " << at / 2048;
+    const Outcome again = RunJob(o.target, false);
+    EXPECT_TRUE(again.target == o.target) << "a plain repair of the target changes it";
+    EXPECT_EQ(again.stats.llDiscontinuities, 0);
+
+    const int64_t llCarried = o.stats.llPacksWritten * 2048 - o.salvage.llPaddingBytes;
+    EXPECT_EQ(o.stats.llFirstCellPos + o.stats.llBytesSkipped + llCarried, o.stats.llCopyEnd);
+    EXPECT_LE(o.stats.llCopyEnd, int64_t(src.size()));
+    EXPECT_EQ(o.llDamageTold, o.stats.llBytesSkipped);
+    const int64_t *pCounts = &o.salvage.llPacksRebuilt;
+    for (int32_t k = PELLICOR_EXT_SALVAGE_REBUILT; k <= PELLICOR_EXT_SALVAGE_JOIN_ALIGNED; ++k)
+        EXPECT_EQ(Count(o, k), pCounts[k - 1]) << "kind " << k;
+    for (size_t i = 1; i < o.vActions.size(); ++i)
+        EXPECT_LE(o.vActions[i - 1].first, o.vActions[i].first) << "actions in source order";
+}
+
+Bytes FlipEach(Bytes s, const std::vector<size_t> &vPacks, size_t nByte, uint8_t nMask)
+{
+    for (size_t i : vPacks)
+        s[i * 2048 + nByte] ^= nMask;
+    return s;
+}
+
+TEST(SalvageRun, PassesCleanRealStreamsThroughUnchanged)
+{
+    for (const char *pszName : {"ntsc.vob", "pal.vob"}) {
+        PELLICOR_REQUIRE_STREAM(path, pszName);
+        const Bytes clean = ReadBytes(path);
+        const Outcome o = RunJob(clean, true);
+        CheckSalvage(o, clean);
+        EXPECT_TRUE(o.target == clean) << pszName;
+        EXPECT_TRUE(o.vActions.empty());
+        EXPECT_EQ(o.salvage.llPaddingBytes, 0);
+    }
+}
+
+TEST(SalvageRun, StartsFromALonePackWhereEveryOtherSectorIsZeroed)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    Bytes src = clean, kept;
+    for (size_t at = 0; at + 2048 <= src.size(); at += 2048) {
+        if (at / 2048 % 2)
+            std::fill(src.begin() + long(at), src.begin() + long(at + 2048), 0);
+        else
+            kept.insert(kept.end(), clean.begin() + long(at), clean.begin() + long(at + 2048));
+    }
+    EXPECT_EQ(RunJob(src, false).nCode, REPAIR_E_NO_CELL);
+    const Outcome o = RunJob(src, true);
+    CheckSalvage(o, src);
+    EXPECT_TRUE(o.target == kept) << "every pack left, as it was";
+}
+
+TEST(SalvageRun, TurnedOffIsThePlainCopy)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes src = FlipEach(ReadBytes(ntsc), {100, 150, 300}, 2, 0x01);
+    const Outcome off = RunJob(src, false, false, true), plain = RunJob(src, false);
+    EXPECT_TRUE(off.target == plain.target);
+    EXPECT_TRUE(off.vActions.empty());
+    EXPECT_EQ(off.salvage.llPacksRebuilt, 0);
+    // The extension's NULL handle does nothing.
+    PellicorExt_SetSalvage(nullptr, 1);
+    EXPECT_EQ(PellicorExt_GetSalvageStats(nullptr).llPacksRebuilt, 0);
+}
+
+} // namespace
