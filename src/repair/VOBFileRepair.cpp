@@ -17,7 +17,7 @@ CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
       m_bHasSourceOps(false), m_sourceOps(), m_bHasTargetOps(false), m_targetOps(), m_nRangeLow(0), m_nRangeHigh(100),
       m_nProgress(0), m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0), m_llCopyEnd(0), m_llPacksWritten(0),
       m_llBytesSkipped(0), m_llDiscontinuities(0), m_llPaddingBytes(0), m_pSrcFile(nullptr), m_pDstFile(nullptr),
-      m_pRunStart(nullptr), m_nRunLen(0), m_lastError()
+      m_pRunStart(nullptr), m_nRunLen(0), m_lastError(), m_llKeptEnd(-1), m_llKeptPos(0)
 {
     for (std::atomic<int64_t> &ll : m_allSalvaged)
         ll.store(0);

@@ -1,6 +1,7 @@
 // The repair job: one object per job handle. Each run is one run of Run on
 // the job's worker thread: Prepare (open, measure, find the first good
-// cell, open the target), then Write (copy and re-stamp every valid pack).
+// cell, open the target), then Write (copy and re-stamp every valid pack,
+// or, with salvage, WriteSalvaged).
 #ifndef PELLICOR_REPAIR_VOBFILEREPAIR_H
 #define PELLICOR_REPAIR_VOBFILEREPAIR_H
 
@@ -14,13 +15,16 @@
 #include "../file/RescueFile.h"
 #include "../thread/BaseThread.h"
 #include "CallbackSlot.h"
+#include "ClockGuard.h"
+#include "GapSalvage.h"
 #include "PackLayout.h"
 #include "ScanWindow.h"
 #include "pellicor.h"
 
 namespace pellicor {
 
-class CVOBFileRepair : public BaseThread {
+// Salvage's packs come to the job through GapSink (SalvageWriter.cpp).
+class CVOBFileRepair : public BaseThread, private GapSink {
 public:
     CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath);
     // Virtual so that jobs with their own file objects (tests) are
@@ -44,6 +48,9 @@ public:
     int32_t UpdateProgress(int64_t llOffset);
     int64_t CheckFile();
     uint8_t *NextPack();
+    // NextPack for the copy: also NULL on a stop (the error then set); the
+    // pack's source offset goes to *pllPos.
+    uint8_t *NextPackToCopy(int64_t *pllPos);
 
     // The exported functions' view of the job.
     void SetRange(int32_t nLow, int32_t nHigh);
@@ -95,6 +102,43 @@ protected:
     // load overwrites the buffer they lie in.
     bool FlushRun();
     static bool FlushBeforeLoad(void *pThis);
+    // Adds the pack at p, in the read buffer, to the packs gathered for one
+    // write: after them when it follows them there, else in place of them
+    // once they are written. False when that write failed.
+    bool AppendToRun(const uint8_t *p)
+    {
+        if (m_nRunLen > 0 && p == m_pRunStart + m_nRunLen) {
+            m_nRunLen += PACK_SIZE;
+            return true;
+        }
+        if (!FlushRun())
+            return false;
+        m_pRunStart = p;
+        m_nRunLen = PACK_SIZE;
+        return true;
+    }
+
+    // Salvage (SalvageWriter.cpp): the copy with the salvage stage between
+    // the reader and the writer.
+    void WriteSalvaged();
+    // The bytes from llPos on, at least nLen of them unless the source ends
+    // first, in the read buffer: loaded there again when they are not
+    // (packs gathered for writing are written first). NULL, with the error
+    // set, when reading failed.
+    uint8_t *SalvageSee(int64_t llPos, int32_t nLen);
+    bool SalvageLead(int64_t llFirst);
+    // Salvages [llFrom, llTo) (llTo < 0: up to the end), before the valid
+    // pack pNext at llTo.
+    bool SalvageStretch(int64_t llFrom, int64_t llTo, const uint8_t *pNext);
+    // Keeps the valid pack p of the read buffer, at llPos.
+    bool SalvageSourcePack(uint8_t *p, int64_t llPos);
+    bool Take(const SalvagedPack &pack) override;
+    // Settles the clock of a pack that salvage keeps, accounts for it and
+    // writes it: from the read buffer with the packs before it, or on its
+    // own. r tells what source bytes it stands for, nKind what salvage did.
+    bool KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage &r, int32_t nKind);
+    void ReportDamage(int64_t llOffset, int64_t llLength);
+    void ReportSalvage(int64_t llOffset, int32_t nKind);
     void Notify(uint32_t nEvent, int32_t nValue);
 
     // Owners, member by member. "Host" members are changed by host threads
@@ -152,6 +196,14 @@ protected:
     uint32_t m_nRunLen;
     PellicorExtError m_lastError;
     std::vector<SectorRange> m_vUnreadable;
+
+    // Salvage, worker only: the clock guard, where the source bytes kept so
+    // far end (-1 before the first), the last pack kept, and the pack that
+    // salvage makes, written from a buffer of its own.
+    ClockGuard m_guard;
+    int64_t m_llKeptEnd;
+    int64_t m_llKeptPos;
+    uint8_t m_aGapPack[PACK_SIZE];
 };
 
 } // namespace pellicor

@@ -1,8 +1,9 @@
 // Whole salvage runs of the library on files, through its entry points and
 // the extension interface, on real streams (ffmpeg's DVD muxer) damaged the
 // ways salvage answers: every target is whole well-formed packs that a plain
-// repair leaves as they are, every source byte is accounted for, and every
-// action is told and counted.
+// repair leaves as they are, every source byte is accounted for, every
+// action is told and counted, and where salvage can restore the source it
+// does, byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,11 +104,71 @@ void CheckSalvage(const Outcome &o, const Bytes &src)
         EXPECT_LE(o.vActions[i - 1].first, o.vActions[i].first) << "actions in source order";
 }
 
+// How much of the clean stream the target gives back.
+enum class Restores {
+    Exactly,   // byte for byte
+    BarClocks, // but for SCR, PTS and DTS bits
+    Partly,
+};
+
+struct RunCase {
+    const char *pszName;
+    std::function<Bytes(const Bytes &clean, const Bytes &other)> damage;
+    int32_t nKind;   // the action expected
+    int64_t llCount; // that many times (at least, when bAtLeast)
+    bool bAtLeast;
+    Restores restores;
+    int nMorePacks; // packs kept beyond the plain repair's
+};
+
 Bytes FlipEach(Bytes s, const std::vector<size_t> &vPacks, size_t nByte, uint8_t nMask)
 {
     for (size_t i : vPacks)
         s[i * 2048 + nByte] ^= nMask;
     return s;
+}
+
+const RunCase kCases[] = {
+    {"a start code bit in three packs",
+     [](const Bytes &c, const Bytes &) {
+         return FlipEach(c, {100, 300, 500}, 2, 0x01);
+     },
+     PELLICOR_EXT_SALVAGE_REBUILT, 3, false, Restores::Exactly, 3},
+    {"the length of the first packet in two packs",
+     [](const Bytes &c, const Bytes &) {
+         return FlipEach(c, {101, 301}, 14 + 4, 0xF0);
+     },
+     PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 2},
+};
+
+void CheckDamagedRuns(const char *pszStream, const char *pszOther)
+{
+    const Bytes clean = ReadBytes(StreamPath(pszStream)), other = ReadBytes(StreamPath(pszOther));
+    for (const RunCase &c : kCases) {
+        SCOPED_TRACE(std::string(pszStream) + ": " + c.pszName);
+        const Bytes src = c.damage(clean, other);
+        const Outcome o = RunJob(src, true), plain = RunJob(src, false);
+        CheckSalvage(o, src);
+        if (c.bAtLeast) {
+            EXPECT_GE(Count(o, c.nKind), c.llCount);
+        } else {
+            EXPECT_EQ(Count(o, c.nKind), c.llCount);
+        }
+        EXPECT_EQ(int64_t(o.vActions.size()), Count(o, c.nKind)) << "nothing else done";
+        if (c.restores == Restores::Exactly) {
+            EXPECT_TRUE(o.target == clean) << "the clean stream back";
+        } else if (c.restores == Restores::BarClocks) {
+            ASSERT_EQ(o.target.size(), clean.size());
+            for (size_t at = 0; at < clean.size(); at += 2048)
+                EXPECT_EQ(WithoutClockBits(&o.target[at]), WithoutClockBits(&clean[at])) << "pack " << at / 2048;
+        }
+        EXPECT_EQ(o.stats.llPacksWritten, plain.stats.llPacksWritten + c.nMorePacks);
+        // What the scan tells is what the repair does.
+        const Outcome scan = RunJob(src, true, true);
+        EXPECT_EQ(scan.vActions, o.vActions);
+        EXPECT_EQ(scan.stats.llPacksWritten, o.stats.llPacksWritten);
+        EXPECT_EQ(scan.salvage.llPaddingBytes, o.salvage.llPaddingBytes);
+    }
 }
 
 TEST(SalvageRun, PassesCleanRealStreamsThroughUnchanged)
@@ -121,6 +182,20 @@ TEST(SalvageRun, PassesCleanRealStreamsThroughUnchanged)
         EXPECT_TRUE(o.vActions.empty());
         EXPECT_EQ(o.salvage.llPaddingBytes, 0);
     }
+}
+
+TEST(SalvageRun, SalvagesDamagedNtsc)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
+    CheckDamagedRuns("ntsc.vob", "pal.vob");
+}
+
+TEST(SalvageRun, SalvagesDamagedPal)
+{
+    PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    CheckDamagedRuns("pal.vob", "ntsc.vob");
 }
 
 TEST(SalvageRun, StartsFromALonePackWhereEveryOtherSectorIsZeroed)
@@ -140,6 +215,22 @@ TEST(SalvageRun, StartsFromALonePackWhereEveryOtherSectorIsZeroed)
     EXPECT_TRUE(o.target == kept) << "every pack left, as it was";
 }
 
+TEST(SalvageRun, RebuildsTheFirstPackBeforeTheFirstCell)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes whole = ReadBytes(ntsc);
+    // The whole stream, and a start of it that one load of the search holds.
+    for (const Bytes &clean : {whole, Bytes(whole.begin(), whole.begin() + 40 * 2048)}) {
+        SCOPED_TRACE(clean.size());
+        const Bytes src = FlipEach(clean, {0}, 2, 0x01);
+        const Outcome o = RunJob(src, true);
+        CheckSalvage(o, src);
+        EXPECT_TRUE(o.target == clean);
+        EXPECT_EQ(o.stats.llFirstCellPos, 0);
+        EXPECT_EQ(o.vActions, (std::vector<std::pair<int64_t, int32_t>>{{0, PELLICOR_EXT_SALVAGE_REBUILT}}));
+    }
+}
+
 TEST(SalvageRun, TurnedOffIsThePlainCopy)
 {
     PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
@@ -148,6 +239,7 @@ TEST(SalvageRun, TurnedOffIsThePlainCopy)
     EXPECT_TRUE(off.target == plain.target);
     EXPECT_TRUE(off.vActions.empty());
     EXPECT_EQ(off.salvage.llPacksRebuilt, 0);
+    EXPECT_EQ(plain.stats.llPacksWritten + 3, RunJob(src, true).stats.llPacksWritten);
     // The extension's NULL handle does nothing.
     PellicorExt_SetSalvage(nullptr, 1);
     EXPECT_EQ(PellicorExt_GetSalvageStats(nullptr).llPacksRebuilt, 0);
