@@ -2,10 +2,16 @@
 
 #include "../api/PellicorExt.h"
 #include "PackLayout.h"
+#include "PacketChain.h"
 #include "Restamp.h"
 #include "SlotRebuild.h"
 
 namespace pellicor {
+
+// Inserted runs are looked for up to this length.
+static const int32_t kMaxInsertion = 4 * PACK_SIZE;
+// A pack that lost more than this is not looked for as one pack.
+static const int32_t kMinShortSlot = PACK_HEADER_SIZE + PACKET_HEAD_SIZE;
 
 static int32_t TimingRate(const GapNeighbour &n)
 {
@@ -43,9 +49,31 @@ static int32_t SalvageAt(const uint8_t *b, int64_t x, int32_t nAvail, const GapC
                          uint8_t *pScratch, PackSalvage *pResult)
 {
     const bool bOnPrevGrid = (x - ctx.llStart) % PACK_SIZE == 0;
-    const bool bOnNextGrid = ctx.next.bKnown && (ctx.next.llPos - x) % PACK_SIZE == 0;
-    if ((bOnNextGrid || (!ctx.next.bKnown && bOnPrevGrid)) && nAvail >= PACK_SIZE &&
-        RebuildSlot(b, ClockAt(prev, ctx.next, x), pScratch, pResult))
+    const bool bAtEnd = ctx.bEndIsEof || (ctx.next.bKnown && x + nAvail == ctx.next.llPos);
+    const int32_t nHead = nAvail < PACK_SIZE ? nAvail : PACK_SIZE;
+    if (!ctx.next.bKnown || (ctx.next.llPos - x) % PACK_SIZE == 0) {
+        // On the grid: a damaged pack, or the end of one cut off.
+        if ((ctx.next.bKnown || bOnPrevGrid) && nAvail >= PACK_SIZE &&
+            RebuildSlot(b, ClockAt(prev, ctx.next, x), pScratch, pResult))
+            return PELLICOR_EXT_SALVAGE_REBUILT;
+        if (!ctx.next.bKnown && (nAvail < PACK_SIZE || !bOnPrevGrid) &&
+            SalvageWholePackets(b, nHead, bAtEnd && nAvail <= PACK_SIZE, pScratch, pResult))
+            return PELLICOR_EXT_SALVAGE_PADDED;
+        return 0;
+    }
+    // Off the next pack's grid by k bytes: inserted (k, or k and whole packs
+    // more) or deleted (2048 - k) in one pack; else a pack torn or cut, whose
+    // whole packets are kept rather than filled up with what follows; last,
+    // a damaged pack on the grid of the packs before.
+    const int32_t k = int32_t((ctx.next.llPos - x) % PACK_SIZE);
+    for (int32_t nSlot = PACK_SIZE + k; nSlot <= nAvail && nSlot <= PACK_SIZE + kMaxInsertion; nSlot += PACK_SIZE)
+        if (SalvageChangedSlot(b, nSlot, pScratch, pResult))
+            return PELLICOR_EXT_SALVAGE_RUN_REMOVED;
+    if (k >= kMinShortSlot && k <= nAvail && SalvageChangedSlot(b, k, pScratch, pResult))
+        return PELLICOR_EXT_SALVAGE_PADDED;
+    if (SalvageWholePackets(b, nHead, bAtEnd && nAvail <= PACK_SIZE, pScratch, pResult))
+        return PELLICOR_EXT_SALVAGE_PADDED;
+    if (bOnPrevGrid && nAvail >= PACK_SIZE && RebuildSlot(b, ClockAt(prev, ctx.next, x), pScratch, pResult))
         return PELLICOR_EXT_SALVAGE_REBUILT;
     return 0;
 }

@@ -45,9 +45,13 @@ protected:
 // Salvages the nLen source bytes at pBytes, from source offset llFrom (a
 // part of the stretch, or all of it), into packs built in pScratch, in
 // source order:
-// on the grid of the next pack (or, before the end of the source, of the
-// last one), a slot shaped like a pack is rebuilt (SlotRebuild.h); zeros,
-// garbage and what cannot be salvaged are passed over.
+// - on the grid of the next pack (or, before the end of the source, of the
+//   last one), a slot shaped like a pack is rebuilt (SlotRebuild.h), and
+//   the whole packets of a last pack cut short are kept;
+// - off that grid, the stretch is one pack longer or shorter than the grid
+//   allows: the pack with bytes inserted or deleted is looked for
+//   (PacketChain.h), else the whole packets of a torn pack are kept;
+// - zeros, garbage and what cannot be salvaged are passed over.
 // False when the sink refused a pack.
 bool SalvageGap(const uint8_t *pBytes, int64_t llFrom, int32_t nLen, const GapContext &context, uint8_t *pScratch,
                 GapSink &sink);

@@ -1,5 +1,6 @@
 #include <cinttypes>
 
+#include "PacketChain.h"
 #include "Restamp.h"
 #include "VOBFileRepair.h"
 
@@ -38,7 +39,8 @@ void CVOBFileRepair::WriteSalvaged()
         // The stretch before the first cell was the lead's.
         if (llPos > llFirstCell && m_llKeptEnd >= 0 && llPos > m_llKeptEnd && !SalvageStretch(m_llKeptEnd, llPos, p))
             break;
-        p = SalvageSee(llPos, PACK_SIZE);
+        // This pack and the next in view.
+        p = SalvageSee(llPos, 2 * PACK_SIZE);
         bGoOn = p && SalvageSourcePack(p, llPos);
     }
     if (m_nRetCode.load(std::memory_order_relaxed) >= 0 && m_llKeptEnd >= 0)
@@ -124,10 +126,34 @@ bool CVOBFileRepair::SalvageStretch(int64_t llFrom, int64_t llTo, const uint8_t 
 
 bool CVOBFileRepair::SalvageSourcePack(uint8_t *p, int64_t llPos)
 {
+    uint8_t *const pBuf = m_window.Data();
+    const int32_t i = int32_t(p - pBuf);
+    const int32_t nAvail = m_window.Length() - i;
+    const uint8_t *pNext = nAvail >= 2 * PACK_SIZE && IsValidPack(p + PACK_SIZE) ? p + PACK_SIZE : nullptr;
+    if (!pNext && nAvail > PACK_SIZE) {
+        // A valid pack that starts inside this one: bytes of this one were
+        // lost, or the source was cut and another joined on. What is whole
+        // of this one is kept before it.
+        const int32_t nTo = nAvail >= 2 * PACK_SIZE ? i + PACK_SIZE : m_window.Length() - PACK_SIZE + 1;
+        for (int32_t c = i + 1; c < nTo; ++c) {
+            c = FindPackStartCode(pBuf, c, nTo);
+            if (c == nTo)
+                break;
+            if (!IsValidPack(pBuf + c))
+                continue;
+            PackSalvage r;
+            if (SalvageChangedSlot(p, c - i, m_aCutPack, &r) || SalvageWholePackets(p, c - i, true, m_aCutPack, &r)) {
+                if (!KeepSalvaged(m_aCutPack, llPos, r, PELLICOR_EXT_SALVAGE_SHORTENED))
+                    return false;
+            }
+            m_window.SetCursor(c);
+            return true;
+        }
+    }
     const PackSalvage whole = {PACK_SIZE, PACK_SIZE, 0, 0};
     if (!KeepSalvaged(p, llPos, whole, 0))
         return false;
-    m_window.SetCursor(int32_t(p - m_window.Data()) + PACK_SIZE);
+    m_window.SetCursor(i + PACK_SIZE);
     return true;
 }
 

@@ -130,7 +130,8 @@ protected:
     // Salvages [llFrom, llTo) (llTo < 0: up to the end), before the valid
     // pack pNext at llTo.
     bool SalvageStretch(int64_t llFrom, int64_t llTo, const uint8_t *pNext);
-    // Keeps the valid pack p of the read buffer, at llPos.
+    // Keeps the valid pack p of the read buffer, at llPos, or what is left
+    // of it when another valid pack begins inside it.
     bool SalvageSourcePack(uint8_t *p, int64_t llPos);
     bool Take(const SalvagedPack &pack) override;
     // Settles the clock of a pack that salvage keeps, accounts for it and
@@ -198,12 +199,13 @@ protected:
     std::vector<SectorRange> m_vUnreadable;
 
     // Salvage, worker only: the clock guard, where the source bytes kept so
-    // far end (-1 before the first), the last pack kept, and the pack that
-    // salvage makes, written from a buffer of its own.
+    // far end (-1 before the first), the last pack kept, and the packs that
+    // salvage makes, each written from a buffer of its own.
     ClockGuard m_guard;
     int64_t m_llKeptEnd;
     int64_t m_llKeptPos;
     uint8_t m_aGapPack[PACK_SIZE];
+    uint8_t m_aCutPack[PACK_SIZE];
 };
 
 } // namespace pellicor

@@ -1,5 +1,6 @@
 // Salvage of one stretch of damage between two packs: what it makes of the
-// bytes on the grid of the pack after it, and before the first pack.
+// bytes on the grid of the pack after it, off that grid, before the first
+// pack and at the end of the source.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -86,7 +87,43 @@ TEST(SalvageGap, RebuildsADamagedSlotOnTheGridAndPassesOverZerosAndGarbage)
     EXPECT_EQ(v[0].salvage.nConsumed, 2048);
 }
 
-TEST(SalvageGap, RebuildsASlotBeforeTheFirstPack)
+TEST(SalvageGap, FindsThePackThatBytesWentInto)
+{
+    // 300 bytes into the padding after pack 1's video, which is cut short
+    // for it; pack 2 zeroed after it.
+    PackBuilder b;
+    b.Scr(100146).Pes(0xE0, 140146, -1, 5, 1000);
+    const Bytes padded = b.Build();
+    const Bytes gap = Concat({Bytes(padded.begin(), padded.begin() + 1500), Junk(300, 5),
+                              Bytes(padded.begin() + 1500, padded.end()), Bytes(2048, 0)});
+    Collect sink;
+    const std::vector<Made> v = Salvage(gap, 0, 3, sink);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].nKind, PELLICOR_EXT_SALVAGE_RUN_REMOVED);
+    EXPECT_EQ(v[0].pack, padded);
+    EXPECT_EQ(v[0].salvage.nConsumed, 2348);
+    EXPECT_EQ(v[0].llFrom + v[0].salvage.nDropAt, 2048 + 1500);
+    EXPECT_EQ(v[0].salvage.nDropLen, 300);
+}
+
+TEST(SalvageGap, KeepsTheWholePacketsOfAPackThatLostBytes)
+{
+    // 200 bytes gone from pack 1's video packet: its audio packet is whole.
+    Bytes torn = StreamPack(1);
+    torn.erase(torn.begin() + 1000, torn.begin() + 1200);
+    Collect sink;
+    const std::vector<Made> v = Salvage(torn, 0, 2, sink);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].nKind, PELLICOR_EXT_SALVAGE_PADDED);
+    const Bytes original = StreamPack(1);
+    const int nAudioEnd = 14 + 6 + 8 + 600;
+    EXPECT_EQ(Bytes(v[0].pack.begin(), v[0].pack.begin() + nAudioEnd),
+              Bytes(original.begin(), original.begin() + nAudioEnd));
+    EXPECT_EQ(v[0].salvage.nCarried, nAudioEnd);
+    EXPECT_EQ(v[0].salvage.nConsumed, 1848);
+}
+
+TEST(SalvageGap, RebuildsASlotBeforeTheFirstPackAndKeepsTheEndOfACutOffOne)
 {
     Bytes scratch(2048);
     Bytes lead = StreamPack(0);
@@ -99,6 +136,20 @@ TEST(SalvageGap, RebuildsASlotBeforeTheFirstPack)
     ASSERT_EQ(first.v.size(), 1u);
     EXPECT_EQ(first.v[0].nKind, PELLICOR_EXT_SALVAGE_REBUILT);
     EXPECT_EQ(first.v[0].pack, StreamPack(0));
+
+    // The source ends inside pack 5's video packet.
+    const Bytes five = StreamPack(5);
+    const Bytes tail = Concat({Bytes(2048, 0), Bytes(five.begin(), five.begin() + 1000)});
+    GapContext after = {};
+    after.llStart = 4 * 2048;
+    after.prev = Neighbour(3, 3 * 2048);
+    after.bEndIsEof = true;
+    Collect last;
+    ASSERT_TRUE(SalvageGap(tail.data(), 4 * 2048, int32_t(tail.size()), after, scratch.data(), last));
+    ASSERT_EQ(last.v.size(), 1u);
+    EXPECT_EQ(last.v[0].nKind, PELLICOR_EXT_SALVAGE_PADDED);
+    EXPECT_EQ(last.v[0].llFrom, 5 * 2048);
+    EXPECT_TRUE(IsValidPack(last.v[0].pack.data()));
 }
 
 TEST(SalvageGap, StopsWhenTheSinkRefuses)

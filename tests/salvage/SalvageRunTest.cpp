@@ -104,10 +104,24 @@ void CheckSalvage(const Outcome &o, const Bytes &src)
         EXPECT_LE(o.vActions[i - 1].first, o.vActions[i].first) << "actions in source order";
 }
 
+// Pack indices of the stream whose pack passes test, from the tenth on.
+std::vector<size_t> Packs(const Bytes &s, const std::function<bool(const uint8_t *)> &test, size_t nMax)
+{
+    std::vector<size_t> v;
+    for (size_t i = 10; (i + 1) * 2048 <= s.size() && v.size() < nMax; ++i)
+        if (test(&s[i * 2048]))
+            v.push_back(i);
+    return v;
+}
+
+bool IsNavPack(const uint8_t *p)
+{
+    return p[14 + 3] == 0xBB;
+}
+
 // How much of the clean stream the target gives back.
 enum class Restores {
-    Exactly,   // byte for byte
-    BarClocks, // but for SCR, PTS and DTS bits
+    Exactly, // byte for byte
     Partly,
 };
 
@@ -139,6 +153,28 @@ const RunCase kCases[] = {
          return FlipEach(c, {101, 301}, 14 + 4, 0xF0);
      },
      PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 2},
+    {"bytes inserted into the navigation packet of two navigation packs",
+     [](const Bytes &c, const Bytes &) {
+         Bytes s = c;
+         const std::vector<size_t> v = Packs(c, IsNavPack, 2);
+         for (size_t k = v.size(); k-- > 0;) {
+             const Bytes junk = Junk(200 + 50 * k, k);
+             s.insert(s.begin() + long(v[k] * 2048 + 500), junk.begin(), junk.end());
+         }
+         return s;
+     },
+     PELLICOR_EXT_SALVAGE_RUN_REMOVED, 2, false, Restores::Exactly, 2},
+    {"bytes deleted from the last packet of a navigation pack",
+     [](const Bytes &c, const Bytes &) {
+         Bytes s = c;
+         const size_t at = Packs(c, IsNavPack, 1)[0] * 2048 + 1500;
+         s.erase(s.begin() + long(at), s.begin() + long(at + 100));
+         return s;
+     },
+     PELLICOR_EXT_SALVAGE_SHORTENED, 1, false, Restores::Partly, 1},
+    {"the last pack cut off in its padding",
+     [](const Bytes &c, const Bytes &) { return Bytes(c.begin(), c.end() - 500); }, PELLICOR_EXT_SALVAGE_PADDED, 1,
+     false, Restores::Exactly, 1},
 };
 
 void CheckDamagedRuns(const char *pszStream, const char *pszOther)
@@ -157,10 +193,6 @@ void CheckDamagedRuns(const char *pszStream, const char *pszOther)
         EXPECT_EQ(int64_t(o.vActions.size()), Count(o, c.nKind)) << "nothing else done";
         if (c.restores == Restores::Exactly) {
             EXPECT_TRUE(o.target == clean) << "the clean stream back";
-        } else if (c.restores == Restores::BarClocks) {
-            ASSERT_EQ(o.target.size(), clean.size());
-            for (size_t at = 0; at < clean.size(); at += 2048)
-                EXPECT_EQ(WithoutClockBits(&o.target[at]), WithoutClockBits(&clean[at])) << "pack " << at / 2048;
         }
         EXPECT_EQ(o.stats.llPacksWritten, plain.stats.llPacksWritten + c.nMorePacks);
         // What the scan tells is what the repair does.
