@@ -9,6 +9,8 @@ namespace pellicor {
 // A stretch of damage longer than twice this is salvaged at its two ends
 // only: what lies deep inside a long one is zeros or garbage.
 static const int32_t kStretchEnd = 32 * PACK_SIZE;
+// Source bytes kept in view from a pack on when it may start a new clock.
+static const int32_t kLookahead = JOIN_LOOKAHEAD_PACKS * PACK_SIZE;
 
 // The copy of Write, with salvage between the reader and the writer: every
 // valid pack as the plain copy finds it, in source order, and between them
@@ -39,8 +41,11 @@ void CVOBFileRepair::WriteSalvaged()
         // The stretch before the first cell was the lead's.
         if (llPos > llFirstCell && m_llKeptEnd >= 0 && llPos > m_llKeptEnd && !SalvageStretch(m_llKeptEnd, llPos, p))
             break;
-        // This pack and the next in view.
+        // This pack and the next in view, or the packs a new clock is
+        // aligned by.
         p = SalvageSee(llPos, 2 * PACK_SIZE);
+        if (p && m_guard.MayJump(p))
+            p = SalvageSee(llPos, kLookahead);
         bGoOn = p && SalvageSourcePack(p, llPos);
     }
     if (m_nRetCode.load(std::memory_order_relaxed) >= 0 && m_llKeptEnd >= 0)
@@ -143,7 +148,7 @@ bool CVOBFileRepair::SalvageSourcePack(uint8_t *p, int64_t llPos)
                 continue;
             PackSalvage r;
             if (SalvageChangedSlot(p, c - i, m_aCutPack, &r) || SalvageWholePackets(p, c - i, true, m_aCutPack, &r)) {
-                if (!KeepSalvaged(m_aCutPack, llPos, r, PELLICOR_EXT_SALVAGE_SHORTENED))
+                if (!KeepSalvaged(m_aCutPack, llPos, r, PELLICOR_EXT_SALVAGE_SHORTENED, nullptr, m_aCutPack, PACK_SIZE))
                     return false;
             }
             m_window.SetCursor(c);
@@ -151,7 +156,7 @@ bool CVOBFileRepair::SalvageSourcePack(uint8_t *p, int64_t llPos)
         }
     }
     const PackSalvage whole = {PACK_SIZE, PACK_SIZE, 0, 0};
-    if (!KeepSalvaged(p, llPos, whole, 0))
+    if (!KeepSalvaged(p, llPos, whole, 0, pNext, p, nAvail))
         return false;
     m_window.SetCursor(i + PACK_SIZE);
     return true;
@@ -159,10 +164,11 @@ bool CVOBFileRepair::SalvageSourcePack(uint8_t *p, int64_t llPos)
 
 bool CVOBFileRepair::Take(const SalvagedPack &pack)
 {
-    return KeepSalvaged(pack.pPack, pack.llFrom, pack.salvage, pack.nKind);
+    return KeepSalvaged(pack.pPack, pack.llFrom, pack.salvage, pack.nKind, nullptr, pack.pPack, PACK_SIZE);
 }
 
-bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage &r, int32_t nKind)
+bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage &r, int32_t nKind, const uint8_t *pNext,
+                                  const uint8_t *pAhead, int32_t nAhead)
 {
     if (m_llKeptEnd < 0)
         m_llFirstCellPos.store(llFrom); // salvage may keep a slot before the first pack
@@ -173,7 +179,13 @@ bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage 
     if (nKind != 0)
         ReportSalvage(nKind == PELLICOR_EXT_SALVAGE_RUN_REMOVED ? llFrom + r.nDropAt : llFrom, nKind);
 
-    const GuardReport g = m_guard.Keep(p);
+    const GuardReport g = m_guard.Keep(p, pNext, pAhead, nAhead);
+    if (g.bRateRestored)
+        ReportSalvage(llFrom, PELLICOR_EXT_SALVAGE_RATE_RESTORED);
+    if (g.bScrCorrected)
+        ReportSalvage(llFrom, PELLICOR_EXT_SALVAGE_SCR_CORRECTED);
+    if (g.nStampsDropped > 0)
+        ReportSalvage(llFrom, PELLICOR_EXT_SALVAGE_STAMP_DROPPED, g.nStampsDropped);
     if (g.bDiscontinuity) {
         Diagnostic("new cell pos = %" PRId64 ", prev scr = %" PRId64 ", cur scr = %" PRId64 "\n", llFrom, g.llPrevScr,
                    g.llScr);
@@ -181,6 +193,8 @@ bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage 
         if (m_observer.pfnDiscontinuity)
             m_observer.pfnDiscontinuity(m_observer.pContext, llFrom, g.llPrevScr, g.llScr);
     }
+    if (g.bJoinAligned)
+        ReportSalvage(llFrom, PELLICOR_EXT_SALVAGE_JOIN_ALIGNED);
 
     // A pack of salvage's own is written alone, from its buffer, before
     // that buffer takes the next one.
@@ -210,10 +224,10 @@ void CVOBFileRepair::ReportDamage(int64_t llOffset, int64_t llLength)
         m_observer.pfnDamage(m_observer.pContext, llOffset, llLength);
 }
 
-void CVOBFileRepair::ReportSalvage(int64_t llOffset, int32_t nKind)
+void CVOBFileRepair::ReportSalvage(int64_t llOffset, int32_t nKind, int32_t nCount)
 {
-    m_allSalvaged[nKind].fetch_add(1, std::memory_order_relaxed);
-    if (m_observer.pfnSalvage)
+    m_allSalvaged[nKind].fetch_add(nCount, std::memory_order_relaxed);
+    for (int32_t i = 0; i < nCount && m_observer.pfnSalvage; ++i)
         m_observer.pfnSalvage(m_observer.pContext, llOffset, nKind);
 }
 

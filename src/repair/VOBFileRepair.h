@@ -137,9 +137,10 @@ protected:
     // Settles the clock of a pack that salvage keeps, accounts for it and
     // writes it: from the read buffer with the packs before it, or on its
     // own. r tells what source bytes it stands for, nKind what salvage did.
-    bool KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage &r, int32_t nKind);
+    bool KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage &r, int32_t nKind, const uint8_t *pNext,
+                      const uint8_t *pAhead, int32_t nAhead);
     void ReportDamage(int64_t llOffset, int64_t llLength);
-    void ReportSalvage(int64_t llOffset, int32_t nKind);
+    void ReportSalvage(int64_t llOffset, int32_t nKind, int32_t nCount = 1);
     void Notify(uint32_t nEvent, int32_t nValue);
 
     // Owners, member by member. "Host" members are changed by host threads

@@ -12,11 +12,16 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
 #include "PackBuilder.h"
 #include "PellicorExt.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
 #include "repair/PackLayout.h"
+#include "repair/Restamp.h"
 
 using namespace pellicor;
 using namespace pellicor::test;
@@ -119,9 +124,16 @@ bool IsNavPack(const uint8_t *p)
     return p[14 + 3] == 0xBB;
 }
 
+// A video pack whose packet carries a PTS.
+bool HasVideoPts(const uint8_t *p)
+{
+    return p[14 + 3] == 0xE0 && (p[14 + 7] >> 6) >= 2;
+}
+
 // How much of the clean stream the target gives back.
 enum class Restores {
-    Exactly, // byte for byte
+    Exactly,   // byte for byte
+    BarClocks, // but for SCR, PTS and DTS bits
     Partly,
 };
 
@@ -153,6 +165,11 @@ const RunCase kCases[] = {
          return FlipEach(c, {101, 301}, 14 + 4, 0xF0);
      },
      PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 2},
+    {"a high SCR bit in two packs",
+     [](const Bytes &c, const Bytes &) {
+         return FlipEach(c, {150, 350}, 5, 0x10);
+     },
+     PELLICOR_EXT_SALVAGE_SCR_CORRECTED, 2, false, Restores::BarClocks, 0},
     {"bytes inserted into the navigation packet of two navigation packs",
      [](const Bytes &c, const Bytes &) {
          Bytes s = c;
@@ -175,6 +192,18 @@ const RunCase kCases[] = {
     {"the last pack cut off in its padding",
      [](const Bytes &c, const Bytes &) { return Bytes(c.begin(), c.end() - 500); }, PELLICOR_EXT_SALVAGE_PADDED, 1,
      false, Restores::Exactly, 1},
+    {"PTS bits two seconds and more off",
+     [](const Bytes &c, const Bytes &) { return FlipEach(c, Packs(c, HasVideoPts, 4), 14 + 9 + 1, 0x80); },
+     PELLICOR_EXT_SALVAGE_STAMP_DROPPED, 4, true, Restores::Partly, 0},
+    {"a join after a pack whose mux rate is broken",
+     [](const Bytes &c, const Bytes &o) {
+         Bytes s = Concat({c, o});
+         s[c.size() - 2048 + 10] = 0;
+         s[c.size() - 2048 + 11] = 0;
+         s[c.size() - 2048 + 12] = 0x07;
+         return s;
+     },
+     PELLICOR_EXT_SALVAGE_RATE_RESTORED, 1, false, Restores::Partly, 0},
 };
 
 void CheckDamagedRuns(const char *pszStream, const char *pszOther)
@@ -193,6 +222,10 @@ void CheckDamagedRuns(const char *pszStream, const char *pszOther)
         EXPECT_EQ(int64_t(o.vActions.size()), Count(o, c.nKind)) << "nothing else done";
         if (c.restores == Restores::Exactly) {
             EXPECT_TRUE(o.target == clean) << "the clean stream back";
+        } else if (c.restores == Restores::BarClocks) {
+            ASSERT_EQ(o.target.size(), clean.size());
+            for (size_t at = 0; at < clean.size(); at += 2048)
+                EXPECT_EQ(WithoutClockBits(&o.target[at]), WithoutClockBits(&clean[at])) << "pack " << at / 2048;
         }
         EXPECT_EQ(o.stats.llPacksWritten, plain.stats.llPacksWritten + c.nMorePacks);
         // What the scan tells is what the repair does.
@@ -228,6 +261,21 @@ TEST(SalvageRun, SalvagesDamagedPal)
     PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
     PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
     CheckDamagedRuns("pal.vob", "ntsc.vob");
+}
+
+TEST(SalvageRun, TimesAJoinByTheStreamsRateWhereTheMuxRateIsBroken)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
+    const Bytes a = ReadBytes(ntsc), b = ReadBytes(pal);
+    Bytes src = Concat({a, b});
+    src[a.size() - 2048 + 10] = 0;
+    src[a.size() - 2048 + 11] = 0;
+    src[a.size() - 2048 + 12] = 0x07;
+    const Outcome o = RunJob(src, true), plain = RunJob(src, false);
+    const size_t at = a.size();
+    EXPECT_EQ(ReadScr(&o.target[at]) - ReadScr(&o.target[at - 2048]), PackDuration(DEFAULT_MUX_RATE) + 1);
+    EXPECT_GT(ReadScr(&plain.target[at]) - ReadScr(&plain.target[at - 2048]), 40 * 90000) << "41 s for one pack";
 }
 
 TEST(SalvageRun, StartsFromALonePackWhereEveryOtherSectorIsZeroed)
@@ -276,5 +324,43 @@ TEST(SalvageRun, TurnedOffIsThePlainCopy)
     PellicorExt_SetSalvage(nullptr, 1);
     EXPECT_EQ(PellicorExt_GetSalvageStats(nullptr).llPacksRebuilt, 0);
 }
+
+#ifndef _WIN32
+// ffmpeg's lines about time stamps out of order in the video stream as it
+// decodes path; -1 without ffmpeg.
+int VideoStampErrors(const fs::path &path)
+{
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        return -1;
+    const std::string cmd = "ffmpeg -nostdin -hide_banner -v error -i '" + path.string() + "' -f null - 2>&1";
+    std::FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    int n = 0;
+    char line[1024];
+    while (std::fgets(line, sizeof line, p))
+        n += std::string(line).find("non monotonically increasing dts to muxer in stream 0") != std::string::npos;
+    pclose(p);
+    return n;
+}
+
+TEST(SalvageRun, AlignsTheFramesAtACutToTheLastFrameBeforeIt)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    // Two stretches of whole packs cut out: the clock jumps ahead twice.
+    Bytes src = ReadBytes(ntsc);
+    src.erase(src.begin() + 500 * 2048, src.begin() + 600 * 2048);
+    src.erase(src.begin() + 200 * 2048, src.begin() + 400 * 2048);
+    const Outcome o = RunJob(src, true);
+    CheckSalvage(o, src);
+    EXPECT_EQ(o.stats.llDiscontinuities, 2);
+    TempDir dir;
+    WriteBytes(dir / "out.vob", o.target);
+    const int n = VideoStampErrors(dir / "out.vob");
+    if (n < 0)
+        GTEST_SKIP() << "ffmpeg not on PATH";
+    EXPECT_EQ(n, 0) << "video frames in order across both cuts";
+}
+#endif
 
 } // namespace
