@@ -10,7 +10,7 @@ namespace pellicor {
 
 // Inserted runs are looked for up to this length.
 static const int32_t kMaxInsertion = 4 * PACK_SIZE;
-// A pack that lost more than this is not looked for as one pack.
+// A pack cut down below a header and one packet head is not looked for.
 static const int32_t kMinShortSlot = PACK_HEADER_SIZE + PACKET_HEAD_SIZE;
 
 static int32_t TimingRate(const GapNeighbour &n)

@@ -96,9 +96,9 @@ bool CVOBFileRepair::SalvageStretch(int64_t llFrom, int64_t llTo, const uint8_t 
     GapContext ctx = {};
     ctx.llStart = llFrom;
     ctx.prev = GapNeighbour{true, m_llKeptPos, m_guard.PrevScr(), m_guard.PrevRate()};
+    // Read before a load can overwrite pNext.
     if (pNext)
         ctx.next = GapNeighbour{true, llTo, ReadScr(pNext), ReadMuxRate(pNext)};
-    // Read before a load can overwrite pNext.
     struct Piece {
         int64_t llFrom;
         int64_t llLen;
