@@ -53,7 +53,8 @@ void Batch::StartItem(BatchItem &item)
         if (nStatus != EXIT_OK)
             return Fail(item, nStatus, strMessage);
     }
-    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bVerbose,
+    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bSalvage,
+                                  m_settings.bVerbose,
                                   m_settings.bLabelLines ? Printable(item.strSource) : std::string()));
     item.pRun->KeepClock(item.bKeepClock);
     if (!item.pRun->Start())
@@ -128,9 +129,12 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
     case REPAIR_E_NO_CELL:
         settle();
         return Fail(item, EXIT_NO_CELL,
-                    strSrc + ": no good cell: a repair starts at the first two well-formed 2048-byte packs "
-                             "that follow each other directly, and the file holds none; is it a DVD-Video title "
-                             "file (VTS_nn_n.VOB)?");
+                    strSrc + ": no good cell: " +
+                        (m_settings.bSalvage ? std::string("the file holds no well-formed 2048-byte pack at all")
+                                             : std::string("a repair starts at the first two well-formed 2048-byte "
+                                                           "packs that follow each other directly, and the file "
+                                                           "holds none; --salvage starts at a single one")) +
+                        "; is it a DVD-Video title file (VTS_nn_n.VOB)?");
     case REPAIR_E_OPEN_SOURCE:
         settle();
         return Fail(item, EXIT_SOURCE, "cannot open " + strSrc + " for reading" + Reason(r.error));

@@ -23,6 +23,7 @@ namespace cli {
 struct BatchSettings {
     int nJobs;
     bool bRescue;
+    bool bSalvage;
     bool bVerbose;
     bool bForce;
     bool bKeepPartial;

@@ -17,7 +17,8 @@ enum {
     OPT_MENUS,
     OPT_JOIN,
     OPT_KEEP_CLOCK,
-    OPT_ALLOW_GAPS
+    OPT_ALLOW_GAPS,
+    OPT_SALVAGE
 };
 
 static const struct option kRepairOptions[] = {
@@ -35,6 +36,7 @@ static const struct option kRepairOptions[] = {
     {"join", no_argument, nullptr, OPT_JOIN},
     {"keep-clock", no_argument, nullptr, OPT_KEEP_CLOCK},
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
+    {"salvage", no_argument, nullptr, OPT_SALVAGE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -45,6 +47,7 @@ static const struct option kScanOptions[] = {
     {"rescue", no_argument, nullptr, OPT_RESCUE},
     {"menus", no_argument, nullptr, OPT_MENUS},
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
+    {"salvage", no_argument, nullptr, OPT_SALVAGE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -155,6 +158,7 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
                 return false;
             }
             break;
+        case OPT_SALVAGE: options.bSalvage = true; break;
         case ':':
         default: strError = OptionError(c, pLong, argc, argv); return false;
         }

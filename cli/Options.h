@@ -23,6 +23,7 @@ struct Options {
     bool bKeepClock = false;  // the first pack starts the clock as it is
     bool bAllowGaps = false;  // a title set with a part missing is no failure
     long long llPartSize = 0; // 0: the largest a part may be
+    bool bSalvage = false;    // the salvage stage between reader and writer
     int nJobs = 0;            // 0: one per processor
     std::string strOutDir;
     std::vector<std::string> vOperands;

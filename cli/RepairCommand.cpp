@@ -8,6 +8,7 @@
 #include "Help.h"
 #include "Options.h"
 #include "PathText.h"
+#include "SalvageReport.h"
 #include "TitlePlan.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
@@ -32,7 +33,7 @@ static void PrintUnreadable(const std::vector<PellicorExtSectorRange> &v)
     std::printf("\n");
 }
 
-static void PrintSummary(const BatchItem &item, bool bRescue)
+static void PrintSummary(const BatchItem &item, bool bRescue, bool bSalvage)
 {
     const RunResult &r = item.result;
     const std::vector<DamageStretch> v = ListDamage(r);
@@ -50,6 +51,8 @@ static void PrintSummary(const BatchItem &item, bool bRescue)
         std::printf("  clock discontinuities:  none\n");
     else
         std::printf("  clock discontinuities:  %lld, re-stamped\n", static_cast<long long>(r.stats.llDiscontinuities));
+    if (bSalvage)
+        PrintSalvageSummary(r);
     if (bRescue)
         PrintUnreadable(r.vUnreadable);
 }
@@ -128,6 +131,7 @@ int RunRepairCommand(int argc, char **argv)
                      "pellicor: repairing %d files at once, not %d: the limit of open files is %ld (ulimit -n)\n",
                      settings.nJobs, nWanted, nFileLimit);
     settings.bRescue = options.bRescue;
+    settings.bSalvage = options.bSalvage;
     settings.bVerbose = options.bVerbose;
     settings.bForce = options.bForce;
     settings.bKeepPartial = options.bKeepPartial;
@@ -139,9 +143,10 @@ int RunRepairCommand(int argc, char **argv)
 
     const bool bQuiet = options.bQuiet;
     const bool bRescue = options.bRescue;
-    Batch batch(settings, [bQuiet, bRescue](const BatchItem &item) {
+    const bool bSalvage = options.bSalvage;
+    Batch batch(settings, [bQuiet, bRescue, bSalvage](const BatchItem &item) {
         if (item.nStatus == EXIT_OK && !bQuiet)
-            PrintSummary(item, bRescue);
+            PrintSummary(item, bRescue, bSalvage);
     });
     return plan.Finish(batch.Run(vItems), options.bAllowGaps);
 }

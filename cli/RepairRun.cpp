@@ -12,9 +12,10 @@ namespace cli {
 // callback per pack.
 static const int32_t kProgressHigh = 9998;
 
-RepairRun::RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bVerbose, const std::string &strLabel)
-    : m_source(source), m_pTarget(pTarget), m_bRescue(bRescue), m_bVerbose(bVerbose), m_strLabel(strLabel),
-      m_hJob(nullptr), m_bDone(false), m_bFinished(false), m_bRecordsLost(false), m_result()
+RepairRun::RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bSalvage, bool bVerbose,
+                     const std::string &strLabel)
+    : m_source(source), m_pTarget(pTarget), m_bRescue(bRescue), m_bSalvage(bSalvage), m_bVerbose(bVerbose),
+      m_strLabel(strLabel), m_hJob(nullptr), m_bDone(false), m_bFinished(false), m_bRecordsLost(false), m_result()
 {
     m_result.llFirstCell = -1;
 }
@@ -37,6 +38,7 @@ bool RepairRun::Start()
         PellicorExt_SetDiagnostics(m_hJob, m_bVerbose ? stdout : nullptr);
     PellicorExt_SetRescue(m_hJob, m_bRescue);
     PellicorExt_SetClockStart(m_hJob, m_bKeepClock ? PELLICOR_EXT_CLOCK_KEEP : PELLICOR_EXT_CLOCK_FROM_ZERO);
+    PellicorExt_SetSalvage(m_hJob, m_bSalvage);
     const PellicorExtSource source = m_source.Ops();
     PellicorExt_SetSource(m_hJob, &source);
     if (m_pTarget) {
@@ -49,6 +51,7 @@ bool RepairRun::Start()
     observer.pContext = this;
     observer.pfnDamage = &RepairRun::OnDamage;
     observer.pfnDiscontinuity = &RepairRun::OnDiscontinuity;
+    observer.pfnSalvage = &RepairRun::OnSalvage;
     PellicorExt_SetObserver(m_hJob, &observer);
     SetProcPercRange(m_hJob, 0, kProgressHigh);
     SetCallback(m_hJob, &RepairRun::OnEvent, this);
@@ -87,6 +90,7 @@ const RunResult &RepairRun::Finish()
     m_result.nRetCode = GetRetCode(m_hJob);
     m_result.bCopyStarted = m_bDone.load();
     m_result.stats = PellicorExt_GetStats(m_hJob);
+    m_result.salvage = PellicorExt_GetSalvageStats(m_hJob);
     m_result.llSize = m_result.stats.llSourceSize;
     m_result.llFirstCell = m_result.stats.llFirstCellPos;
     m_result.error = PellicorExt_GetLastError(m_hJob);
@@ -138,6 +142,16 @@ void RepairRun::OnDiscontinuity(void *pThis, int64_t llOffset, int64_t llPrevScr
     RepairRun *pRun = static_cast<RepairRun *>(pThis);
     try {
         pRun->m_result.vJumps.push_back(JumpRecord{llOffset, llPrevScr, llScr});
+    } catch (...) {
+        pRun->m_bRecordsLost = true;
+    }
+}
+
+void RepairRun::OnSalvage(void *pThis, int64_t llOffset, int32_t nKind)
+{
+    RepairRun *pRun = static_cast<RepairRun *>(pThis);
+    try {
+        pRun->m_result.vSalvage.push_back(SalvageRecord{llOffset, nKind});
     } catch (...) {
         pRun->m_bRecordsLost = true;
     }

@@ -1,7 +1,7 @@
 // One run of the repair engine over one source, driven through the
 // exported functions as any host would, plus our tools' extensions: the
 // source and target handed over as open files, the diagnostic stream,
-// rescue reading, dry runs and the damage observer.
+// rescue reading, salvage, dry runs and the observer.
 #ifndef PELLICOR_CLI_REPAIRRUN_H
 #define PELLICOR_CLI_REPAIRRUN_H
 
@@ -29,6 +29,11 @@ struct JumpRecord {
     int64_t llScr;
 };
 
+struct SalvageRecord {
+    int64_t llOffset;
+    int32_t nKind; // PELLICOR_EXT_SALVAGE_*
+};
+
 // What a run found and did, complete once the run has ended.
 struct RunResult {
     int32_t nRetCode;
@@ -36,19 +41,23 @@ struct RunResult {
     int64_t llSize;      // as the engine measured it
     int64_t llFirstCell; // -1 when none was found
     PellicorExtStats stats;
+    PellicorExtSalvageStats salvage;   // all zero without salvage
     PellicorExtError error;            // where the run failed, and the OS's reason
     std::vector<DamageRecord> vDamage; // between packs, in source order
     std::vector<JumpRecord> vJumps;
+    std::vector<SalvageRecord> vSalvage; // what salvage did, in source order
     std::vector<PellicorExtSectorRange> vUnreadable;
-    bool bRecordsLost; // memory ran short: vDamage or vJumps is incomplete
+    bool bRecordsLost; // memory ran short: vDamage, vJumps or vSalvage is incomplete
 };
 
 class RepairRun {
 public:
     // pTarget NULL: a dry run, which writes nothing. Both must outlive the
     // run. With bVerbose the engine's lines go to stdout, each after
-    // strLabel and ": " when a label is given (runs side by side).
-    RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bVerbose, const std::string &strLabel);
+    // strLabel and ": " when a label is given (runs side by side). With
+    // bSalvage the salvage stage runs between the reader and the writer.
+    RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bSalvage, bool bVerbose,
+              const std::string &strLabel);
     ~RepairRun();
     RepairRun(const RepairRun &) = delete;
     RepairRun &operator=(const RepairRun &) = delete;
@@ -72,10 +81,12 @@ private:
     static void OnDamage(void *pThis, int64_t llOffset, int64_t llLength);
     static void OnDiscontinuity(void *pThis, int64_t llOffset, int64_t llPrevScr, int64_t llScr);
     static void WriteLabelledLine(void *pThis, const char *pszLine);
+    static void OnSalvage(void *pThis, int64_t llOffset, int32_t nKind);
 
     SourceFile &m_source;
     TargetFile *m_pTarget;
     bool m_bRescue;
+    bool m_bSalvage;
     bool m_bVerbose;
     bool m_bKeepClock = false;
     std::string m_strLabel;

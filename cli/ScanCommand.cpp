@@ -9,6 +9,7 @@
 #include "Json.h"
 #include "Options.h"
 #include "PathText.h"
+#include "SalvageReport.h"
 #include "TitlePlan.h"
 
 namespace pellicor {
@@ -19,7 +20,20 @@ static bool HasFindings(const BatchItem &item)
     return item.bEngineRan && item.result.llFirstCell >= 0;
 }
 
-static void PrintText(const BatchItem &item)
+// One line of the report and where in the file it is told.
+struct ReportLine {
+    int64_t llOffset;
+    std::string strText;
+};
+
+static std::string Line(const char *pszFormat, long long llA, long long llB = 0, long long llC = 0)
+{
+    char szLine[160];
+    std::snprintf(szLine, sizeof szLine, pszFormat, llA, llB, llC);
+    return szLine;
+}
+
+static void PrintText(const BatchItem &item, bool bSalvage)
 {
     if (item.nStatus != EXIT_OK && !HasFindings(item))
         return;
@@ -28,43 +42,52 @@ static void PrintText(const BatchItem &item)
     std::printf("%s: %lld bytes\n", Printable(item.strSource).c_str(), static_cast<long long>(r.llSize));
     std::printf("  first good cell at %lld\n", static_cast<long long>(r.llFirstCell));
 
-    // Damage and clock jumps in source order; a jump sits at the pack after
-    // the damage that precedes it.
-    size_t d = 0, j = 0;
-    while (d < vDamage.size() || j < r.vJumps.size()) {
-        if (j == r.vJumps.size() || (d < vDamage.size() && vDamage[d].llOffset <= r.vJumps[j].llOffset)) {
-            const DamageStretch &s = vDamage[d++];
-            if (s.eWhere == DAMAGE_UNREAD) {
-                std::printf("  not read: reading failed at %lld; the %lld bytes from there on were not examined\n",
-                            static_cast<long long>(s.llOffset), static_cast<long long>(s.llLength));
-                continue;
-            }
-            std::printf("  damage at %lld: %lld bytes%s\n", static_cast<long long>(s.llOffset),
-                        static_cast<long long>(s.llLength),
-                        s.eWhere == DAMAGE_BEFORE_FIRST_CELL ? " before the first cell"
-                        : s.eWhere == DAMAGE_TAIL            ? " at the end, after the last whole pack"
-                                                             : "");
-        } else {
-            const JumpRecord &k = r.vJumps[j++];
-            std::printf("  clock discontinuity at %lld: SCR %lld -> %lld\n", static_cast<long long>(k.llOffset),
-                        static_cast<long long>(k.llPrevScr), static_cast<long long>(k.llScr));
-        }
-    }
+    // Damage, salvage and clock jumps in source order; at one offset what
+    // salvage did comes first, then what it left out, then a jump (which
+    // sits at the pack after the damage that precedes it).
+    std::vector<ReportLine> vLines;
+    for (const SalvageRecord &s : r.vSalvage)
+        vLines.push_back(ReportLine{s.llOffset, Line("  salvage at %lld: ", s.llOffset) + SalvageActionText(s.nKind)});
+    for (const DamageStretch &s : vDamage)
+        if (s.eWhere == DAMAGE_UNREAD)
+            vLines.push_back(ReportLine{s.llOffset, Line("  not read: reading failed at %lld; the %lld bytes from "
+                                                         "there on were not examined",
+                                                         s.llOffset, s.llLength)});
+        else
+            vLines.push_back(
+                ReportLine{s.llOffset, Line("  damage at %lld: %lld bytes", s.llOffset, s.llLength) +
+                                           (s.eWhere == DAMAGE_BEFORE_FIRST_CELL ? " before the first cell"
+                                            : s.eWhere == DAMAGE_TAIL ? " at the end, after the last whole pack"
+                                                                      : "")});
+    for (const JumpRecord &k : r.vJumps)
+        vLines.push_back(ReportLine{
+            k.llOffset, Line("  clock discontinuity at %lld: SCR %lld -> %lld", k.llOffset, k.llPrevScr, k.llScr)});
+    std::stable_sort(vLines.begin(), vLines.end(),
+                     [](const ReportLine &a, const ReportLine &b) { return a.llOffset < b.llOffset; });
+    for (const ReportLine &l : vLines)
+        std::printf("%s\n", l.strText.c_str());
     for (const PellicorExtSectorRange &u : r.vUnreadable)
         std::printf("  unreadable at %lld: %lld sectors, read as zeros\n", static_cast<long long>(u.llOffset),
                     static_cast<long long>(u.llCount));
-    if (vDamage.empty() && r.vJumps.empty())
+    if (vDamage.empty() && r.vJumps.empty() && r.vSalvage.empty())
         std::printf("  no damage, no clock discontinuity\n");
     int64_t llDropped = 0;
     for (const DamageStretch &s : vDamage)
         if (s.eWhere != DAMAGE_UNREAD)
             llDropped += s.llLength;
-    std::printf("  a repair keeps %lld packs (%lld bytes) and drops %lld bytes\n",
-                static_cast<long long>(r.stats.llPacksWritten), static_cast<long long>(r.stats.llPacksWritten * 2048),
-                static_cast<long long>(llDropped));
+    if (bSalvage)
+        std::printf("  a repair with --salvage keeps %lld packs (%lld bytes, %lld of them padding) and drops %lld "
+                    "bytes\n",
+                    static_cast<long long>(r.stats.llPacksWritten),
+                    static_cast<long long>(r.stats.llPacksWritten * 2048),
+                    static_cast<long long>(r.salvage.llPaddingBytes), static_cast<long long>(llDropped));
+    else
+        std::printf("  a repair keeps %lld packs (%lld bytes) and drops %lld bytes\n",
+                    static_cast<long long>(r.stats.llPacksWritten),
+                    static_cast<long long>(r.stats.llPacksWritten * 2048), static_cast<long long>(llDropped));
 }
 
-static std::string JsonEntry(const BatchItem &item)
+static std::string JsonEntry(const BatchItem &item, bool bSalvage)
 {
     const RunResult &r = item.result;
     const bool bFound = HasFindings(item);
@@ -97,7 +120,10 @@ static std::string JsonEntry(const BatchItem &item)
     for (size_t i = 0; i < r.vUnreadable.size(); ++i)
         s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(r.vUnreadable[i].llOffset) +
              ", \"sectors\": " + JsonNumber(r.vUnreadable[i].llCount) + "}";
-    return s + "]}";
+    s += "]";
+    if (bSalvage)
+        s += ",\n     \"salvage\": " + SalvageJson(r);
+    return s + "}";
 }
 
 int RunScanCommand(int argc, char **argv)
@@ -131,6 +157,7 @@ int RunScanCommand(int argc, char **argv)
     BatchSettings settings;
     settings.nJobs = 1; // one file after another: the report reads in order
     settings.bRescue = options.bRescue;
+    settings.bSalvage = options.bSalvage;
     settings.bVerbose = false;
     settings.bForce = false;
     settings.bKeepPartial = false;
@@ -139,11 +166,12 @@ int RunScanCommand(int argc, char **argv)
 
     std::vector<std::string> vJson;
     const bool bJson = options.bJson;
-    Batch batch(settings, [bJson, &vJson](const BatchItem &item) {
+    const bool bSalvage = options.bSalvage;
+    Batch batch(settings, [bJson, bSalvage, &vJson](const BatchItem &item) {
         if (bJson)
-            vJson.push_back(JsonEntry(item));
+            vJson.push_back(JsonEntry(item, bSalvage));
         else
-            PrintText(item);
+            PrintText(item, bSalvage);
     });
     const int nRunStatus = batch.Run(vItems);
     const int nStatus = plan.Finish(nPlanStatus != EXIT_OK ? nPlanStatus : nRunStatus, options.bAllowGaps);

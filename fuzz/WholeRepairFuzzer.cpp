@@ -15,40 +15,17 @@
 #include <thread>
 #include <vector>
 
+#include "FuzzChecks.h"
 #include "PellicorExt.h"
 #include "pellicor.h"
 
 namespace fs = std::filesystem;
+using fuzzcheck::PACK_SIZE;
+using fuzzcheck::Require;
 
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
-
-const int PACK_SIZE = 2048;
-
-// The pack rule, read afresh from the stream's layout rather than taken
-// from the engine: an MPEG-2 pack header, then packets each starting
-// 00 00 01 whose lengths end exactly at byte 2048.
-bool IsValidPack(const uint8_t *p)
-{
-    if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA || (p[4] & 0xC0) != 0x40)
-        return false;
-    int pos = 14 + (p[13] & 7);
-    while (pos + 6 <= PACK_SIZE) {
-        if (p[pos] != 0 || p[pos + 1] != 0 || p[pos + 2] != 1)
-            return false;
-        pos += 6 + (p[pos + 4] << 8 | p[pos + 5]);
-    }
-    return pos == PACK_SIZE;
-}
-
-void Require(bool bHolds, const char *pszWhat)
-{
-    if (!bHolds) {
-        std::fprintf(stderr, "invariant broken: %s\n", pszWhat);
-        std::abort();
-    }
-}
 
 // The stream ids whose packets carry no PES header, hence no time stamps.
 bool CarriesStamps(uint8_t nId)
@@ -147,10 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
     size_t c = 0;
     for (size_t t = 0; t < target.size(); t += PACK_SIZE) {
         const uint8_t *pOut = &target[t];
-        Require(IsValidPack(pOut), "every target pack is well-formed");
+        Require(fuzzcheck::IsWellFormedPack(pOut), "every target pack is well-formed");
         bool bFound = false;
         for (; c + PACK_SIZE <= nSize; ++c) {
-            if (IsValidPack(pData + c) && Masked(pData + c, pData + c) == Masked(pOut, pData + c)) {
+            if (fuzzcheck::IsWellFormedPack(pData + c) && Masked(pData + c, pData + c) == Masked(pOut, pData + c)) {
                 bFound = true;
                 break;
             }

@@ -26,6 +26,16 @@ packs 40 3 >"$out/audio-and-video"
 { packs 50 3; packs 0 3; } >"$out/clock-jumps-back"
 { packs 0 2; junk 5 000; packs 60 2; } >"$out/gap-then-later-packs"
 
+# Damage that salvage answers: a start code and a PTS bit off, bytes inside a
+# navigation packet, every other sector zeroed, the last pack cut short.
+patch() { printf "$2" | dd of="$1" bs=1 seek="$3" conv=notrunc status=none; } # file bytes offset
+packs 0 4 >"$out/start-code-off" && patch "$out/start-code-off" '\000' $((2048 + 2))
+packs 0 3 >"$out/pts-far-off" && patch "$out/pts-far-off" '\377' $((2048 + 14 + 9 + 1))
+{ packs 0 1 | head -c 500; junk 100 252; packs 0 1 | tail -c +501; packs 1 2; } >"$out/bytes-in-nav-packet"
+{ packs 0 1; junk 2048 000; packs 2 1; junk 2048 000; packs 4 1; } >"$out/every-other-zeroed"
+n=$(($(stat -c %s "$tmp/s.vob") / 2048))
+packs $((n - 3)) 3 | head -c $((3 * 2048 - 500)) >"$out/last-pack-cut"
+
 # Disc images for the image harness, in its form: each sector that is not
 # all zeros as its number, its length without the trailing zeros, and its
 # bytes. Two title sets, the first in two parts, and the same image cut

@@ -45,6 +45,12 @@ void PellicorExt_SetClockStart(PELLICOR_HANDLE hJob, int nMode)
         Job(hJob)->SetKeepClock(nMode == PELLICOR_EXT_CLOCK_KEEP);
 }
 
+void PellicorExt_SetSalvage(PELLICOR_HANDLE hJob, int bSalvage)
+{
+    if (hJob)
+        Job(hJob)->SetSalvage(bSalvage != 0);
+}
+
 void PellicorExt_SetSource(PELLICOR_HANDLE hJob, const PellicorExtSource *pSource)
 {
     if (hJob)
@@ -75,6 +81,15 @@ PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob)
         return none;
     }
     return Job(hJob)->GetStats();
+}
+
+PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob)
+{
+    if (!hJob) {
+        PellicorExtSalvageStats none = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        return none;
+    }
+    return Job(hJob)->GetSalvageStats();
 }
 
 PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob)

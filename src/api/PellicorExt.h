@@ -48,6 +48,12 @@ void PellicorExt_SetRescue(PELLICOR_HANDLE hJob, int bRescue);
 /* A dry run walks every pack as a repair would but opens no target and
  * writes nothing; every pack counts as written. */
 void PellicorExt_SetDryRun(PELLICOR_HANDLE hJob, int bDryRun);
+/* Salvage: besides every well-formed pack, the copy keeps what damage left
+ * of the packs around it, each made a whole well-formed pack of 2048 bytes
+ * (PELLICOR_EXT_SALVAGE_* below says how), and it doubts clock fields that
+ * disagree with their neighbours. A single well-formed pack is enough for
+ * the first cell. Off (the default), the copy is the plain one. */
+void PellicorExt_SetSalvage(PELLICOR_HANDLE hJob, int bSalvage);
 
 /* Where the clock of the result starts. FROM_ZERO (the default): the first
  * pack is measured against a clock at 0, so a stream whose clock starts
@@ -115,12 +121,39 @@ typedef struct PellicorExtObserver {
     void *pContext;
     /* llLength bytes at llOffset were passed over between two packs (the
      * damage before the first good cell and after the last pack is not
-     * told: the statistics give both). */
+     * told: the statistics give both). With salvage, also the bytes inside
+     * a salvaged stretch that its pack leaves out. */
     void (*pfnDamage)(void *pContext, int64_t llOffset, int64_t llLength);
     /* The pack at llOffset starts a new clock: its SCR llScr does not
      * follow llPrevScr, the SCR of the pack kept before it. */
     void (*pfnDiscontinuity)(void *pContext, int64_t llOffset, int64_t llPrevScr, int64_t llScr);
+    /* Salvage only: the copy did nKind (PELLICOR_EXT_SALVAGE_*) at the
+     * source offset llOffset. */
+    void (*pfnSalvage)(void *pContext, int64_t llOffset, int32_t nKind);
 } PellicorExtObserver;
+
+/* What salvage does, and the offset it is told with. */
+/* A slot on the 2048-byte grid of the packs around it, damaged but still
+ * shaped like a pack, rebuilt (at the slot). */
+#define PELLICOR_EXT_SALVAGE_REBUILT 1
+/* A well-formed pack inside which the next one starts, cut back to its
+ * whole packets and padded (at the pack). */
+#define PELLICOR_EXT_SALVAGE_SHORTENED 2
+/* The whole packets of a torn or cut-off pack, padded (at the pack). */
+#define PELLICOR_EXT_SALVAGE_PADDED 3
+/* Bytes inserted into a pack, taken out again (at the first of them). */
+#define PELLICOR_EXT_SALVAGE_RUN_REMOVED 4
+/* An SCR out of order with both neighbours, which agree, set to follow
+ * the one before (at the pack). */
+#define PELLICOR_EXT_SALVAGE_SCR_CORRECTED 5
+/* A mux rate DVD-Video does not allow, replaced by the stream's own (at
+ * the pack). */
+#define PELLICOR_EXT_SALVAGE_RATE_RESTORED 6
+/* A PTS or DTS too far from its pack's SCR, dropped (at the pack). */
+#define PELLICOR_EXT_SALVAGE_STAMP_DROPPED 7
+/* A clock discontinuity re-stamped so that each stream's first time stamp
+ * follows its last one before it (at the pack). */
+#define PELLICOR_EXT_SALVAGE_JOIN_ALIGNED 8
 
 /* Copied; NULL removes the observer. */
 void PellicorExt_SetObserver(PELLICOR_HANDLE hJob, const PellicorExtObserver *pObserver);
@@ -143,6 +176,26 @@ typedef struct PellicorExtStats {
 } PellicorExtStats;
 
 PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob);
+
+/* What salvage did in the current or last run, one count per kind of
+ * action; all zero when salvage is off. Current at any time, consistent
+ * once the run has ended. */
+typedef struct PellicorExtSalvageStats {
+    int64_t llPacksRebuilt;   /* PELLICOR_EXT_SALVAGE_REBUILT */
+    int64_t llPacksShortened; /* PELLICOR_EXT_SALVAGE_SHORTENED */
+    int64_t llPacksPadded;    /* PELLICOR_EXT_SALVAGE_PADDED */
+    int64_t llRunsRemoved;    /* PELLICOR_EXT_SALVAGE_RUN_REMOVED */
+    int64_t llScrsCorrected;  /* PELLICOR_EXT_SALVAGE_SCR_CORRECTED */
+    int64_t llRatesRestored;  /* PELLICOR_EXT_SALVAGE_RATE_RESTORED */
+    int64_t llStampsDropped;  /* PELLICOR_EXT_SALVAGE_STAMP_DROPPED */
+    int64_t llJoinsAligned;   /* PELLICOR_EXT_SALVAGE_JOIN_ALIGNED */
+    /* Bytes of the packs written that no source byte fills: padding and
+     * stuffing. packs written * 2048 - llPaddingBytes source bytes reach
+     * the target. */
+    int64_t llPaddingBytes;
+} PellicorExtSalvageStats;
+
+PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob);
 
 /* Where a run's first failure happened, and the OS error behind it. */
 #define PELLICOR_EXT_STAGE_NONE 0

@@ -3,10 +3,11 @@
 namespace pellicor {
 
 // Scans the source through the read buffer for the lowest offset at which
-// two valid packs follow each other directly. Loads overlap by 4095 bytes
-// so that every offset with a whole cell after it is examined exactly once,
-// in increasing order. Reports progress (one line) at every buffer index
-// that is a multiple of 2048.
+// two valid packs follow each other directly (with salvage, one is enough).
+// Loads overlap by one byte less than that so that every offset with a
+// whole cell after it is examined exactly once, in increasing order.
+// Reports progress (one line) at every buffer index that is a multiple of
+// 2048.
 int64_t CVOBFileRepair::CheckFile()
 {
     if (!m_window.IsReady())
@@ -17,6 +18,8 @@ int64_t CVOBFileRepair::CheckFile()
         return -1;
     }
     const uint8_t *const pBuf = m_window.Data();
+    const bool bOnePack = m_bSalvage;
+    const int32_t nCell = bOnePack ? PACK_SIZE : CELL_SIZE;
     int64_t llResult = -1;
 
     for (;;) {
@@ -30,20 +33,20 @@ int64_t CVOBFileRepair::CheckFile()
         const int64_t llLoadPos = m_window.OffsetOf(0);
 
         int32_t k = 0;
-        if (n >= CELL_SIZE) {
-            const int32_t nLast = n - CELL_SIZE; // last index with a whole cell after it
+        if (n >= nCell) {
+            const int32_t nLast = n - nCell; // last index with a whole cell after it
             const int32_t i = m_window.Scan(
                 0, nLast,
                 [&](int32_t j) { Diagnostic("CheckFile     ----------------    %d\n", UpdateProgress(llLoadPos + j)); },
-                [&](int32_t j) {
-                    return IsValidPack(pBuf + j) && IsValidPack(pBuf + j + PACK_SIZE) &&
-                           !(m_bCheckUnread && m_pSrcFile->IsUnread(llLoadPos + j, CELL_SIZE));
+                [&, bOnePack](int32_t j) {
+                    return IsValidPack(pBuf + j) && (bOnePack || IsValidPack(pBuf + j + PACK_SIZE)) &&
+                           !(m_bCheckUnread && m_pSrcFile->IsUnread(llLoadPos + j, bOnePack ? PACK_SIZE : CELL_SIZE));
                 });
             if (i <= nLast) {
                 llResult = llLoadPos + i;
                 k = i;
             } else {
-                k = n - (CELL_SIZE - 1);
+                k = n - (nCell - 1);
             }
         }
 

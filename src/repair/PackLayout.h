@@ -122,6 +122,14 @@ inline int32_t ReadMuxRate(const uint8_t *p)
     return int32_t(p[10]) << 14 | int32_t(p[11]) << 6 | int32_t(p[12] >> 2);
 }
 
+// Stores nRate (22 bits); the two marker bits after it keep their values.
+inline void WriteMuxRate(uint8_t *p, int32_t nRate)
+{
+    p[10] = uint8_t(nRate >> 14);
+    p[11] = uint8_t(nRate >> 6);
+    p[12] = uint8_t((p[12] & 0x03) | (nRate & 0x3F) << 2);
+}
+
 // A five-byte PTS or DTS field.
 inline int64_t ReadTimeStamp(const uint8_t *p)
 {

@@ -47,4 +47,17 @@ uint8_t *CVOBFileRepair::NextPack()
     }
 }
 
+uint8_t *CVOBFileRepair::NextPackToCopy(int64_t *pllPos)
+{
+    uint8_t *p = NextPack();
+    if (!p)
+        return nullptr;
+    if (platform::EventPoll(m_hStopEvent)) {
+        SetError(REPAIR_E_ABORTED);
+        return nullptr;
+    }
+    *pllPos = m_window.OffsetOf(int32_t(p - m_window.Data()));
+    return p;
+}
+
 } // namespace pellicor

@@ -9,6 +9,16 @@ namespace pellicor {
 const int64_t SCR_JUMP_LIMIT = 90000; // one second of the 90 kHz clock
 const int32_t DEFAULT_MUX_RATE = 25200;
 
+// The mux rates DVD-Video allows, in units of 50 bytes per second: at most
+// 10.08 Mbit/s, and not so low that one pack lasts a tenth of a second.
+const int32_t DVD_MAX_MUX_RATE = 25200;
+const int32_t DVD_MIN_MUX_RATE = 410;
+
+inline bool IsDvdMuxRate(int32_t nRate)
+{
+    return nRate >= DVD_MIN_MUX_RATE && nRate <= DVD_MAX_MUX_RATE;
+}
+
 // Ticks of the 90 kHz clock that 2048 bytes take at nRate (units of 50
 // bytes per second, positive). 25200 gives 146; rates above 3686400 give 0.
 inline int64_t PackDuration(int32_t nRate)

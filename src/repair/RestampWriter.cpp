@@ -11,6 +11,10 @@ namespace pellicor {
 // second ahead, so that the target's clock runs on continuously.
 void CVOBFileRepair::Write()
 {
+    if (m_bSalvage) {
+        WriteSalvaged();
+        return;
+    }
     const int64_t llFirstCell = m_llFirstCellPos.load();
     const bool bPlaced = m_window.Open(m_pSrcFile, llFirstCell);
     if (!bPlaced)
@@ -30,15 +34,11 @@ void CVOBFileRepair::Write()
     bool bFirstPack = m_bKeepClock;
 
     for (;;) {
-        uint8_t *p = bPlaced ? NextPack() : nullptr;
+        int64_t llPackPos = 0;
+        uint8_t *p = bPlaced ? NextPackToCopy(&llPackPos) : nullptr;
         if (!p)
             break;
-        if (platform::EventPoll(m_hStopEvent)) {
-            SetError(REPAIR_E_ABORTED);
-            break;
-        }
 
-        const int64_t llPackPos = m_window.OffsetOf(int32_t(p - m_window.Data()));
         const int64_t llScr = ReadScr(p);
         const int32_t nRate = ReadMuxRate(p);
         if (bFirstPack) {
@@ -58,14 +58,8 @@ void CVOBFileRepair::Write()
         if (llOffset != 0)
             RestampPack(p, llOffset);
 
-        if (m_nRunLen > 0 && p == m_pRunStart + m_nRunLen) {
-            m_nRunLen += PACK_SIZE;
-        } else {
-            if (!FlushRun())
-                break;
-            m_pRunStart = p;
-            m_nRunLen = PACK_SIZE;
-        }
+        if (!AppendToRun(p))
+            break;
         if (llPackPos > llExpectedPos) {
             m_llBytesSkipped.fetch_add(llPackPos - llExpectedPos, std::memory_order_relaxed);
             if (observer.pfnDamage)

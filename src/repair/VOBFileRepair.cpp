@@ -14,12 +14,14 @@ static const uint32_t kTargetStreamBuffer = 64 * 1024;
 
 CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
     : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_bRescue(false), m_bDryRun(false), m_bKeepClock(false),
-      m_observer(), m_bHasSourceOps(false), m_sourceOps(), m_bHasTargetOps(false), m_targetOps(), m_nRangeLow(0),
-      m_nRangeHigh(100), m_nProgress(0), m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0), m_llCopyEnd(0),
-      m_llPacksWritten(0), m_llBytesSkipped(0), m_llDiscontinuities(0), m_pSrcFile(nullptr), m_bCheckUnread(false),
-      m_pDstFile(nullptr),
-      m_pRunStart(nullptr), m_nRunLen(0), m_lastError()
+      m_bSalvage(false), m_observer(), m_bHasSourceOps(false), m_sourceOps(), m_bHasTargetOps(false), m_targetOps(),
+      m_nRangeLow(0), m_nRangeHigh(100), m_nProgress(0), m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0),
+      m_llCopyEnd(0), m_llPacksWritten(0), m_llBytesSkipped(0), m_llDiscontinuities(0), m_llPaddingBytes(0),
+      m_pSrcFile(nullptr), m_bCheckUnread(false), m_pDstFile(nullptr), m_pRunStart(nullptr), m_nRunLen(0),
+      m_lastError(), m_llKeptEnd(-1), m_llKeptPos(0)
 {
+    for (std::atomic<int64_t> &ll : m_allSalvaged)
+        ll.store(0);
     if (pszSrcPath && pszDstPath) {
         m_pszSrcPath = WideDuplicate(pszSrcPath);
         m_pszDstPath = WideDuplicate(pszDstPath);
@@ -114,6 +116,9 @@ void CVOBFileRepair::Run()
     m_llPacksWritten.store(0);
     m_llBytesSkipped.store(0);
     m_llDiscontinuities.store(0);
+    for (std::atomic<int64_t> &ll : m_allSalvaged)
+        ll.store(0);
+    m_llPaddingBytes.store(0);
     m_llCopyEnd.store(0);
     m_lastError = PellicorExtError();
     m_vUnreadable.clear();
@@ -241,6 +246,12 @@ void CVOBFileRepair::SetKeepClock(bool bKeepClock)
     m_bKeepClock = bKeepClock;
 }
 
+void CVOBFileRepair::SetSalvage(bool bSalvage)
+{
+    CSingleLock1 lock(&m_cs);
+    m_bSalvage = bSalvage;
+}
+
 void CVOBFileRepair::SetObserver(const PellicorExtObserver *pObserver)
 {
     CSingleLock1 lock(&m_cs);
@@ -270,6 +281,21 @@ PellicorExtStats CVOBFileRepair::GetStats() const
     stats.llBytesSkipped = m_llBytesSkipped.load();
     stats.llDiscontinuities = m_llDiscontinuities.load();
     stats.llCopyEnd = m_llCopyEnd.load();
+    return stats;
+}
+
+PellicorExtSalvageStats CVOBFileRepair::GetSalvageStats() const
+{
+    PellicorExtSalvageStats stats;
+    stats.llPacksRebuilt = m_allSalvaged[PELLICOR_EXT_SALVAGE_REBUILT].load();
+    stats.llPacksShortened = m_allSalvaged[PELLICOR_EXT_SALVAGE_SHORTENED].load();
+    stats.llPacksPadded = m_allSalvaged[PELLICOR_EXT_SALVAGE_PADDED].load();
+    stats.llRunsRemoved = m_allSalvaged[PELLICOR_EXT_SALVAGE_RUN_REMOVED].load();
+    stats.llScrsCorrected = m_allSalvaged[PELLICOR_EXT_SALVAGE_SCR_CORRECTED].load();
+    stats.llRatesRestored = m_allSalvaged[PELLICOR_EXT_SALVAGE_RATE_RESTORED].load();
+    stats.llStampsDropped = m_allSalvaged[PELLICOR_EXT_SALVAGE_STAMP_DROPPED].load();
+    stats.llJoinsAligned = m_allSalvaged[PELLICOR_EXT_SALVAGE_JOIN_ALIGNED].load();
+    stats.llPaddingBytes = m_llPaddingBytes.load();
     return stats;
 }
 

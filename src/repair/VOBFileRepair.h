@@ -1,6 +1,7 @@
 // The repair job: one object per job handle. Each run is one run of Run on
 // the job's worker thread: Prepare (open, measure, find the first good
-// cell, open the target), then Write (copy and re-stamp every valid pack).
+// cell, open the target), then Write (copy and re-stamp every valid pack,
+// or, with salvage, WriteSalvaged).
 #ifndef PELLICOR_REPAIR_VOBFILEREPAIR_H
 #define PELLICOR_REPAIR_VOBFILEREPAIR_H
 
@@ -14,13 +15,16 @@
 #include "../file/RescueFile.h"
 #include "../thread/BaseThread.h"
 #include "CallbackSlot.h"
+#include "ClockGuard.h"
+#include "GapSalvage.h"
 #include "PackLayout.h"
 #include "ScanWindow.h"
 #include "pellicor.h"
 
 namespace pellicor {
 
-class CVOBFileRepair : public BaseThread {
+// Salvage's packs come to the job through GapSink (SalvageWriter.cpp).
+class CVOBFileRepair : public BaseThread, private GapSink {
 public:
     CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath);
     // Virtual so that jobs with their own file objects (tests) are
@@ -44,6 +48,9 @@ public:
     int32_t UpdateProgress(int64_t llOffset);
     int64_t CheckFile();
     uint8_t *NextPack();
+    // NextPack for the copy: also NULL on a stop (the error then set); the
+    // pack's source offset goes to *pllPos.
+    uint8_t *NextPackToCopy(int64_t *pllPos);
 
     // The exported functions' view of the job.
     void SetRange(int32_t nLow, int32_t nHigh);
@@ -60,10 +67,12 @@ public:
     void SetRescue(bool bRescue);
     void SetDryRun(bool bDryRun);
     void SetKeepClock(bool bKeepClock);
+    void SetSalvage(bool bSalvage);
     void SetObserver(const PellicorExtObserver *pObserver);
     void SetSource(const PellicorExtSource *pSource);
     void SetTarget(const PellicorExtTarget *pTarget);
     PellicorExtStats GetStats() const;
+    PellicorExtSalvageStats GetSalvageStats() const;
     int64_t GetFirstCellPos() const { return m_llFirstCellPos.load(); }
     int64_t GetSourceSize() const { return m_llSrcSize.load(); }
     // Only between runs.
@@ -100,6 +109,46 @@ protected:
     // After a load that came back short on an error: a stop that cut the
     // retries short is the reason, else the read error is.
     void SetShortLoadError();
+
+    // Adds the pack at p, in the read buffer, to the packs gathered for one
+    // write: after them when it follows them there, else in place of them
+    // once they are written. False when that write failed.
+    bool AppendToRun(const uint8_t *p)
+    {
+        if (m_nRunLen > 0 && p == m_pRunStart + m_nRunLen) {
+            m_nRunLen += PACK_SIZE;
+            return true;
+        }
+        if (!FlushRun())
+            return false;
+        m_pRunStart = p;
+        m_nRunLen = PACK_SIZE;
+        return true;
+    }
+
+    // Salvage (SalvageWriter.cpp): the copy with the salvage stage between
+    // the reader and the writer.
+    void WriteSalvaged();
+    // The bytes from llPos on, at least nLen of them unless the source ends
+    // first, in the read buffer: loaded there again when they are not
+    // (packs gathered for writing are written first). NULL, with the error
+    // set, when reading failed.
+    uint8_t *SalvageSee(int64_t llPos, int32_t nLen);
+    bool SalvageLead(int64_t llFirst);
+    // Salvages [llFrom, llTo) (llTo < 0: up to the end), before the valid
+    // pack pNext at llTo.
+    bool SalvageStretch(int64_t llFrom, int64_t llTo, const uint8_t *pNext);
+    // Keeps the valid pack p of the read buffer, at llPos, or what is left
+    // of it when another valid pack begins inside it.
+    bool SalvageSourcePack(uint8_t *p, int64_t llPos);
+    bool Take(const SalvagedPack &pack) override;
+    // Settles the clock of a pack that salvage keeps, accounts for it and
+    // writes it: from the read buffer with the packs before it, or on its
+    // own. r tells what source bytes it stands for, nKind what salvage did.
+    bool KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage &r, int32_t nKind, const uint8_t *pNext,
+                      const uint8_t *pAhead, int32_t nAhead);
+    void ReportDamage(int64_t llOffset, int64_t llLength);
+    void ReportSalvage(int64_t llOffset, int32_t nKind, int32_t nCount = 1);
     void Notify(uint32_t nEvent, int32_t nValue);
 
     // Owners, member by member. "Host" members are changed by host threads
@@ -115,6 +164,7 @@ protected:
     bool m_bRescue;
     bool m_bDryRun;
     bool m_bKeepClock; // the first pack's SCR starts the clock as it is
+    bool m_bSalvage;
     PellicorExtObserver m_observer;
     bool m_bHasSourceOps;
     PellicorExtSource m_sourceOps;
@@ -142,6 +192,10 @@ protected:
     std::atomic<int64_t> m_llPacksWritten;
     std::atomic<int64_t> m_llBytesSkipped;
     std::atomic<int64_t> m_llDiscontinuities;
+    // Salvage's counts: one per PELLICOR_EXT_SALVAGE_* kind, by kind.
+    enum { SALVAGE_KINDS = PELLICOR_EXT_SALVAGE_JOIN_ALIGNED + 1 };
+    std::atomic<int64_t> m_allSalvaged[SALVAGE_KINDS];
+    std::atomic<int64_t> m_llPaddingBytes;
 
     // Worker during a run; host threads after it (Stop deletes the files).
     FileEx *m_pSrcFile;
@@ -156,6 +210,15 @@ protected:
     uint32_t m_nRunLen;
     PellicorExtError m_lastError;
     std::vector<SectorRange> m_vUnreadable;
+
+    // Salvage, worker only: the clock guard, where the source bytes kept so
+    // far end (-1 before the first), the last pack kept, and the packs that
+    // salvage makes, each written from a buffer of its own.
+    ClockGuard m_guard;
+    int64_t m_llKeptEnd;
+    int64_t m_llKeptPos;
+    uint8_t m_aGapPack[PACK_SIZE];
+    uint8_t m_aCutPack[PACK_SIZE];
 };
 
 } // namespace pellicor

@@ -38,7 +38,8 @@ SAMPLE = os.path.join(SOURCE_DIR, "testdata", "damaged-sample.vob")
 PACK = 2048
 
 NO_CELL = ("pellicor: {0}: no good cell: a repair starts at the first two well-formed 2048-byte packs that "
-           "follow each other directly, and the file holds none; is it a DVD-Video title file (VTS_nn_n.VOB)?\n")
+           "follow each other directly, and the file holds none; --salvage starts at a single one; is it a "
+           "DVD-Video title file (VTS_nn_n.VOB)?\n")
 
 SAMPLE_SCAN = """\
 {name}: 1589669 bytes

@@ -1,0 +1,98 @@
+// Clock plausibility for salvage: the re-stamping of the plain copy (a
+// running offset, moved at every discontinuity), with the clock fields a
+// damaged pack may carry doubted first:
+// - an SCR out of order with both neighbours while they agree with each
+//   other is damage, not a new clock: it is set to follow the one before;
+// - a mux rate DVD-Video does not allow is not used for timing: the
+//   stream's own rate is, and is written back;
+// - a PTS or DTS implausibly far from its pack's SCR is dropped;
+// - at a discontinuity each stream's first time stamp after it is made to
+//   follow its last one before, not just the SCR, as far as the SCR can
+//   follow without a jump of its own.
+#ifndef PELLICOR_REPAIR_CLOCKGUARD_H
+#define PELLICOR_REPAIR_CLOCKGUARD_H
+
+#include <cstdint>
+
+#include "PesStamps.h"
+
+namespace pellicor {
+
+// Neighbours agree when the one after is at most this far ahead of the one
+// before (0.1 s): a few packs, with some lost between them.
+const int64_t SCR_NEIGHBOUR_AGREEMENT = 9000;
+// A stamp is believed up to this far from its pack's SCR (1.5 s); DVD
+// decoders buffer well under one second.
+const int64_t STAMP_SCR_LIMIT = 135000;
+// Packs looked at after a discontinuity for each stream's first stamp.
+const int32_t JOIN_LOOKAHEAD_PACKS = 32;
+
+// The signed distance from llFrom to llTo on the 33-bit clock.
+inline int64_t ClockDistance(int64_t llFrom, int64_t llTo)
+{
+    int64_t d = (llTo - llFrom) & CLOCK_MASK;
+    return d >= CLOCK_MODULUS / 2 ? d - CLOCK_MODULUS : d;
+}
+
+struct GuardReport {
+    bool bRateRestored;
+    bool bScrCorrected;
+    int32_t nStampsDropped;
+    bool bDiscontinuity; // the pack starts a new clock
+    bool bJoinAligned;   // whose offset the stamps set
+    int64_t llPrevScr;   // of the discontinuity: the SCR before and this one
+    int64_t llScr;
+};
+
+class ClockGuard {
+public:
+    ClockGuard() { Reset(); }
+    void Reset();
+
+    // True when keeping p (before any doubt of its SCR) starts a new clock
+    // after stamps were seen: Keep then wants to look ahead.
+    bool MayJump(const uint8_t *p) const;
+
+    // Settles the clock of the valid pack p, which is kept next, and
+    // re-stamps it. pNext: the well-formed pack after it in the source,
+    // when there is one; pAhead: nAhead source bytes from p on (p itself
+    // first), where a new clock's first stamps are looked for.
+    GuardReport Keep(uint8_t *p, const uint8_t *pNext, const uint8_t *pAhead, int32_t nAhead);
+
+    int64_t Offset() const { return m_llOffset; }
+    // The last pack kept: its SCR as settled (before the offset) and rate.
+    int64_t PrevScr() const { return m_llPrevScr; }
+    int32_t PrevRate() const { return m_nPrevRate; }
+
+private:
+    int32_t DropFarStamps(uint8_t *p, int64_t llScr);
+    void RecordStamps(uint8_t *p, int64_t llScr);
+    // The offset that makes every stream seen before go on after its last
+    // stamp, from the first stamps in the packs at pAhead; INT64_MIN when
+    // no stream is in both.
+    int64_t StampOffset(const uint8_t *pAhead, int32_t nAhead) const;
+
+    int64_t m_llOffset;
+    int64_t m_llPrevScr;
+    int32_t m_nPrevRate;
+    int32_t m_nStreamRate; // the last allowed rate seen; 0 before one
+    bool m_bHasPrev;
+    bool m_bAnyStamp;
+    // Per stream, in the target's time (unwrapped): the last decode stamp
+    // and the step to it from the one before.
+    bool m_abSeen[STREAM_KEYS];
+    int64_t m_allLast[STREAM_KEYS];
+    int64_t m_allStep[STREAM_KEYS];
+    // Units (pictures, audio frames) that began in the stream's last stamped
+    // packet after the one its stamp is for: no stamp tells their time.
+    // Audio packets say how many at once; pictures are counted only when a
+    // new clock asks, in a copy of each video stream's last stamped packet.
+    int32_t m_anLaterUnits[STREAM_KEYS];
+    enum { VIDEO_STREAMS = 16 };
+    uint8_t m_aaLastVideo[VIDEO_STREAMS][PACK_SIZE];
+    uint32_t m_anLastVideoLen[VIDEO_STREAMS];
+};
+
+} // namespace pellicor
+
+#endif

@@ -1,0 +1,136 @@
+#include "PacketChain.h"
+
+#include <cstring>
+
+#include "PackPadding.h"
+#include "PacketHead.h"
+
+namespace pellicor {
+
+// A run is looked for by its difference from the fill only when no more
+// than this part of the bytes kept is unlike the fill.
+static const int32_t kFillOutliersPerTen = 1;
+
+static int32_t FirstPacket(const uint8_t *b)
+{
+    return PACK_HEADER_SIZE + (b[13] & 7);
+}
+
+bool StartsLikePack(const uint8_t *b, int32_t nLen)
+{
+    return nLen >= PACK_HEADER_SIZE + PACKET_HEAD_SIZE && IsPackStartCodeAt(b, 0) && (b[4] & 0xC0) == 0x40 &&
+           FirstPacket(b) + PACKET_HEAD_SIZE <= nLen;
+}
+
+// A packet ends where another's head begins, or where the stretch ends.
+static bool EndsWhole(const uint8_t *b, int32_t nEnd, int32_t nLen, bool bEndIsBoundary)
+{
+    if (nEnd == nLen)
+        return bEndIsBoundary;
+    return nEnd + PACKET_HEAD_SIZE <= nLen && IsPacketHeadAt(b + nEnd);
+}
+
+// Where in [nFrom, nTo) the nRun bytes that do not belong begin. A packet of
+// fill (padding is 0xFF, a navigation packet mostly zeros) shows them as the
+// stretch richest in other bytes; any other payload does not tell, and the
+// run is taken to end at the next head.
+static int32_t LocateRun(const uint8_t *b, int32_t nFrom, int32_t nTo, int32_t nRun)
+{
+    const int32_t nKept = nTo - nFrom - nRun;
+    static const uint8_t kFills[] = {0x00, 0xFF};
+    for (uint8_t nFill : kFills) {
+        int32_t nTotal = 0, nWindow = 0;
+        for (int32_t i = nFrom; i < nTo; ++i)
+            nTotal += b[i] != nFill;
+        for (int32_t i = nFrom; i < nFrom + nRun; ++i)
+            nWindow += b[i] != nFill;
+        int32_t nBest = nWindow, nBestAt = nFrom;
+        for (int32_t x = nFrom + 1; x + nRun <= nTo; ++x) {
+            nWindow += (b[x + nRun - 1] != nFill) - (b[x - 1] != nFill);
+            if (nWindow > nBest) {
+                nBest = nWindow;
+                nBestAt = x;
+            }
+        }
+        if (nBest > 0 && (nTotal - nBest) * 10 <= nKept * kFillOutliersPerTen)
+            return nBestAt;
+    }
+    return nTo - nRun;
+}
+
+bool SalvageChangedSlot(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalvage *pResult)
+{
+    const int32_t nDelta = nLen - PACK_SIZE;
+    if (nDelta == 0 || !StartsLikePack(b, nLen))
+        return false;
+    const int32_t nFirst = FirstPacket(b);
+    std::memcpy(pOut, b, size_t(nFirst));
+    PackSalvage r = {nLen, 0, 0, 0};
+    bool bChanged = false;
+    int32_t pos = nFirst, o = nFirst;
+    while (pos < nLen) {
+        if (pos + PACKET_HEAD_SIZE > nLen || !IsPacketHeadAt(b + pos))
+            return false;
+        const int32_t nEnd = pos + PACKET_HEAD_SIZE + PacketLength(b + pos);
+        if (EndsWhole(b, nEnd, nLen, true)) {
+            if (o + nEnd - pos > PACK_SIZE)
+                return false;
+            std::memcpy(pOut + o, b + pos, size_t(nEnd - pos));
+            o += nEnd - pos;
+            pos = nEnd;
+            continue;
+        }
+        // The chain breaks here: it must pick up again nDelta bytes on.
+        const int32_t nNext = nEnd + nDelta;
+        if (bChanged || nNext < pos + PACKET_HEAD_SIZE || !EndsWhole(b, nNext, nLen, true))
+            return false;
+        bChanged = true;
+        if (nDelta > 0) {
+            const int32_t x = LocateRun(b, pos + PACKET_HEAD_SIZE, nNext, nDelta);
+            std::memcpy(pOut + o, b + pos, size_t(x - pos));
+            o += x - pos;
+            std::memcpy(pOut + o, b + x + nDelta, size_t(nNext - x - nDelta));
+            o += nNext - x - nDelta;
+            r.nDropAt = x;
+            r.nDropLen = nDelta;
+        } else {
+            r.nDropAt = pos;
+            r.nDropLen = nNext - pos;
+        }
+        pos = nNext;
+    }
+    if (!bChanged || o == nFirst || !FinishPack(pOut, o))
+        return false;
+    r.nCarried = o;
+    *pResult = r;
+    return IsValidPack(pOut);
+}
+
+bool SalvageWholePackets(const uint8_t *b, int32_t nLen, bool bEndIsBoundary, uint8_t *pOut, PackSalvage *pResult)
+{
+    if (!StartsLikePack(b, nLen))
+        return false;
+    const int32_t nFirst = FirstPacket(b);
+    int32_t nKept = nFirst, nBefore = nFirst;
+    for (int32_t pos = nFirst; pos + PACKET_HEAD_SIZE <= nLen && IsPacketHeadAt(b + pos);) {
+        const int32_t nEnd = pos + PACKET_HEAD_SIZE + PacketLength(b + pos);
+        if (nEnd > nLen || nEnd > PACK_SIZE || !(nEnd == PACK_SIZE || EndsWhole(b, nEnd, nLen, bEndIsBoundary)))
+            break;
+        nBefore = nKept;
+        nKept = pos = nEnd;
+    }
+    if (nKept == nFirst)
+        return false;
+    std::memcpy(pOut, b, size_t(nKept));
+    if (!FinishPack(pOut, nKept)) {
+        // Without its last packet the pack has room for a padding packet.
+        if (nBefore == nFirst)
+            return false;
+        nKept = nBefore;
+        FinishPack(pOut, nKept);
+    }
+    *pResult = PackSalvage{nKept, nKept, 0, 0};
+    return IsValidPack(pOut);
+}
+
+} // namespace pellicor

@@ -1,0 +1,162 @@
+// Packs whose length the damage changed: inserted bytes found from the
+// packet chain and taken out, a packet that lost bytes left out, and the
+// whole packets of a pack cut short kept, padded.
+#include <gtest/gtest.h>
+
+#include "JobRun.h"
+#include "PackBuilder.h"
+#include "SourceBytes.h"
+#include "StreamCheck.h"
+#include "repair/PackLayout.h"
+#include "repair/PacketChain.h"
+
+using namespace pellicor;
+using namespace pellicor::test;
+
+namespace {
+
+// A navigation-like pack: a system header, a private stream 2 packet of
+// zeros with a few fields set, and a video packet ending the pack.
+const int kSystem = 14, kNav = kSystem + 6 + 12, kVideo = kNav + 6 + 980;
+
+Bytes ThreePackets()
+{
+    PackBuilder b;
+    b.Scr(500000).SystemHeader(25200, 12).Packet(0xBF, 980, 0x00);
+    b.Pes(0xE0, 540000, -1, 5, uint16_t(2048 - b.Size() - 6 - 3 - 5));
+    Bytes p = b.Build();
+    p[kNav + 6] = 0x00; // substream id and some fields, as a navigation packet has
+    p[kNav + 7] = 0x4E;
+    p[kNav + 20] = 0x12;
+    return p;
+}
+
+Bytes Spliced(const Bytes &p, size_t nAt, const Bytes &what)
+{
+    Bytes out = p;
+    out.insert(out.begin() + long(nAt), what.begin(), what.end());
+    return out;
+}
+
+Bytes Cut(const Bytes &p, size_t nAt, size_t nLen)
+{
+    Bytes out = p;
+    out.erase(out.begin() + long(nAt), out.begin() + long(nAt + nLen));
+    return out;
+}
+
+Bytes Garbage(size_t n, uint8_t nSeed)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = uint8_t(0x31 + (i * 7 + nSeed) % 200);
+    return b;
+}
+
+struct Inserted {
+    const char *pszName;
+    size_t nAt;  // where the run went in
+    size_t nLen; // its length
+    bool bExact; // the pack comes back as it was
+    int nDropAt; // where salvage finds the run
+};
+
+const Inserted kInserted[] = {
+    {"between two packets", size_t(kNav), 77, true, kNav},
+    {"into the zeros of the navigation packet", size_t(kNav + 300), 150, true, kNav + 300},
+    {"into a navigation packet a byte after its fields", size_t(kNav + 22), 64, true, kNav + 22},
+    {"two packs' worth into the navigation packet", size_t(kNav + 500), 2 * 2048 + 10, true, kNav + 500},
+    // Video payload does not tell where: the run is taken to be the last
+    // bytes before the next pack.
+    {"into the video payload", size_t(kVideo + 600), 333, false, 2048},
+};
+
+TEST(SalvageChangedSlot, TakesOutTheInsertedRun)
+{
+    const Bytes original = ThreePackets();
+    for (const Inserted &c : kInserted) {
+        SCOPED_TRACE(c.pszName);
+        const Bytes slot = Spliced(original, c.nAt, Garbage(c.nLen, uint8_t(c.nAt)));
+        Bytes out(2048);
+        PackSalvage r = {};
+        ASSERT_TRUE(SalvageChangedSlot(slot.data(), int32_t(slot.size()), out.data(), &r));
+        EXPECT_TRUE(IsValidPack(out.data()));
+        EXPECT_EQ(r.nConsumed, int32_t(slot.size()));
+        EXPECT_EQ(r.nCarried, 2048);
+        EXPECT_EQ(r.nDropAt, c.nDropAt);
+        EXPECT_EQ(r.nDropLen, int32_t(c.nLen));
+        if (c.bExact) {
+            EXPECT_EQ(out, original);
+        } else {
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + long(c.nAt)),
+                      Bytes(original.begin(), original.begin() + long(c.nAt)));
+        }
+    }
+}
+
+TEST(SalvageChangedSlot, LeavesOutThePacketThatLostBytes)
+{
+    const Bytes original = ThreePackets();
+    // 100 bytes gone from the navigation packet: the system header and the
+    // video packet are whole.
+    const Bytes slot = Cut(original, size_t(kNav + 200), 100);
+    Bytes out(2048);
+    PackSalvage r = {};
+    ASSERT_TRUE(SalvageChangedSlot(slot.data(), int32_t(slot.size()), out.data(), &r));
+    ASSERT_TRUE(IsValidPack(out.data()));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + kNav), Bytes(original.begin(), original.begin() + kNav));
+    EXPECT_EQ(Bytes(out.begin() + kNav, out.begin() + kNav + (2048 - kVideo)),
+              Bytes(original.begin() + kVideo, original.end()));
+    EXPECT_EQ(r.nConsumed, 1948);
+    EXPECT_EQ(r.nDropAt, kNav);
+    EXPECT_EQ(r.nDropLen, kVideo - 100 - kNav);
+    EXPECT_EQ(r.nCarried, 1948 - r.nDropLen);
+}
+
+TEST(SalvageChangedSlot, NeedsTheChainToPickUpWhereTheChangeSays)
+{
+    const Bytes original = ThreePackets();
+    Bytes out(2048);
+    PackSalvage r = {};
+    // Garbage over a head: no run of the right length explains it.
+    Bytes torn = Spliced(original, size_t(kNav), Garbage(50, 1));
+    for (int i = 0; i < 4; ++i)
+        torn[size_t(kNav + 50 + i)] = 0xEE;
+    EXPECT_FALSE(SalvageChangedSlot(torn.data(), int32_t(torn.size()), out.data(), &r));
+    // Bytes lost from the one video packet: nothing but a header would be left.
+    const Bytes video = PackBuilder().Pes(0xE0, 1000, -1, 5, 2048 - 14 - 6 - 8).Build();
+    const Bytes cut = Cut(video, 900, 30);
+    EXPECT_FALSE(SalvageChangedSlot(cut.data(), int32_t(cut.size()), out.data(), &r));
+    EXPECT_FALSE(SalvageChangedSlot(original.data(), 2048, out.data(), &r)) << "no change at all";
+}
+
+TEST(SalvageWholePackets, KeepsThePacketsBeforeTheCut)
+{
+    const Bytes original = ThreePackets();
+    struct {
+        int nLen;
+        bool bBoundary;
+        int nKept; // 0: nothing
+    } cases[] = {
+        {kVideo + 100, false, kVideo}, // inside the video packet
+        {kVideo + 3, true, kNav},      // a head cut short is no head
+        {kVideo, true, kVideo},        // the next pack starts right after the navigation packet
+        {kVideo, false, kNav},         // the navigation packet's end is not told
+        {kNav + 10, false, kNav},      {kSystem + 10, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nLen);
+        Bytes out(2048);
+        PackSalvage r = {};
+        const bool bKept = SalvageWholePackets(original.data(), c.nLen, c.bBoundary, out.data(), &r);
+        ASSERT_EQ(bKept, c.nKept > 0);
+        if (!bKept)
+            continue;
+        EXPECT_TRUE(IsValidPack(out.data()));
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + c.nKept), Bytes(original.begin(), original.begin() + c.nKept));
+        EXPECT_EQ(r.nConsumed, c.nKept);
+        EXPECT_EQ(r.nCarried, c.nKept);
+    }
+}
+
+} // namespace

@@ -1,0 +1,368 @@
+// Whole salvage runs of the library on files, through its entry points and
+// the extension interface, on real streams (ffmpeg's DVD muxer) damaged the
+// ways salvage answers: every target is whole well-formed packs that a plain
+// repair leaves as they are, every source byte is accounted for, every
+// action is told and counted, and where salvage can restore the source it
+// does, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "JobRun.h"
+#include "PackBuilder.h"
+#include "PellicorExt.h"
+#include "SourceBytes.h"
+#include "StreamCheck.h"
+#include "TestFiles.h"
+#include "repair/PackLayout.h"
+#include "repair/Restamp.h"
+
+using namespace pellicor;
+using namespace pellicor::test;
+
+namespace {
+
+struct Outcome {
+    int32_t nCode = 0;
+    Bytes target;
+    PellicorExtStats stats = {};
+    PellicorExtSalvageStats salvage = {};
+    std::vector<std::pair<int64_t, int32_t>> vActions;
+    int64_t llDamageTold = 0;
+};
+
+void OnSalvage(void *pContext, int64_t llOffset, int32_t nKind)
+{
+    static_cast<Outcome *>(pContext)->vActions.push_back({llOffset, nKind});
+}
+
+void OnDamage(void *pContext, int64_t, int64_t llLength)
+{
+    static_cast<Outcome *>(pContext)->llDamageTold += llLength;
+}
+
+// One run of a job over src; bSalvageFirst: salvage was set on and then to
+// bSalvage, on the same job.
+Outcome RunJob(const Bytes &src, bool bSalvage, bool bDryRun = false, bool bSalvageFirst = false)
+{
+    TempDir dir;
+    WriteBytes(dir / "in.vob", src);
+    const PathString in = ToLibraryPath(dir / "in.vob"), out = ToLibraryPath(dir / "out.vob");
+    Outcome o;
+    PELLICOR_HANDLE h = Pellicor_Init(in.c_str(), out.c_str());
+    PellicorExt_SetDiagnostics(h, nullptr);
+    if (bSalvageFirst)
+        PellicorExt_SetSalvage(h, 1);
+    PellicorExt_SetSalvage(h, bSalvage ? 1 : 0);
+    PellicorExt_SetDryRun(h, bDryRun ? 1 : 0);
+    PellicorExtObserver observer = {};
+    observer.pContext = &o;
+    observer.pfnDamage = &OnDamage;
+    observer.pfnSalvage = &OnSalvage;
+    PellicorExt_SetObserver(h, &observer);
+    StartRepair(h);
+    WaitUntilRunEnds(h);
+    StopRepair(h);
+    o.nCode = GetRetCode(h);
+    o.stats = PellicorExt_GetStats(h);
+    o.salvage = PellicorExt_GetSalvageStats(h);
+    Pellicor_Uninit(h);
+    if (!bDryRun && fs::exists(dir / "out.vob"))
+        o.target = ReadBytes(dir / "out.vob");
+    return o;
+}
+
+int64_t Count(const Outcome &o, int32_t nKind)
+{
+    int64_t n = 0;
+    for (const auto &a : o.vActions)
+        n += a.second == nKind;
+    return n;
+}
+
+// What must hold of every salvage run that found a first pack.
+void CheckSalvage(const Outcome &o, const Bytes &src)
+{
+    ASSERT_EQ(o.nCode, REPAIR_OK);
+    ASSERT_EQ(o.target.size() % 2048, 0u);
+    ASSERT_EQ(o.stats.llPacksWritten * 2048, int64_t(o.target.size()));
+    for (size_t at = 0; at < o.target.size(); at += 2048)
+        ASSERT_TRUE(IsValidPack(&o.target[at])) << "target pack " << at / 2048;
+    const Outcome again = RunJob(o.target, false);
+    EXPECT_TRUE(again.target == o.target) << "a plain repair of the target changes it";
+    EXPECT_EQ(again.stats.llDiscontinuities, 0);
+
+    const int64_t llCarried = o.stats.llPacksWritten * 2048 - o.salvage.llPaddingBytes;
+    EXPECT_EQ(o.stats.llFirstCellPos + o.stats.llBytesSkipped + llCarried, o.stats.llCopyEnd);
+    EXPECT_LE(o.stats.llCopyEnd, int64_t(src.size()));
+    EXPECT_EQ(o.llDamageTold, o.stats.llBytesSkipped);
+    const int64_t *pCounts = &o.salvage.llPacksRebuilt;
+    for (int32_t k = PELLICOR_EXT_SALVAGE_REBUILT; k <= PELLICOR_EXT_SALVAGE_JOIN_ALIGNED; ++k)
+        EXPECT_EQ(Count(o, k), pCounts[k - 1]) << "kind " << k;
+    for (size_t i = 1; i < o.vActions.size(); ++i)
+        EXPECT_LE(o.vActions[i - 1].first, o.vActions[i].first) << "actions in source order";
+}
+
+// Pack indices of the stream whose pack passes test, from the tenth on.
+std::vector<size_t> Packs(const Bytes &s, const std::function<bool(const uint8_t *)> &test, size_t nMax)
+{
+    std::vector<size_t> v;
+    for (size_t i = 10; (i + 1) * 2048 <= s.size() && v.size() < nMax; ++i)
+        if (test(&s[i * 2048]))
+            v.push_back(i);
+    return v;
+}
+
+bool IsNavPack(const uint8_t *p)
+{
+    return p[14 + 3] == 0xBB;
+}
+
+// A video pack whose packet carries a PTS.
+bool HasVideoPts(const uint8_t *p)
+{
+    return p[14 + 3] == 0xE0 && (p[14 + 7] >> 6) >= 2;
+}
+
+// How much of the clean stream the target gives back.
+enum class Restores {
+    Exactly,   // byte for byte
+    BarClocks, // but for SCR, PTS and DTS bits
+    Partly,
+};
+
+struct RunCase {
+    const char *pszName;
+    std::function<Bytes(const Bytes &clean, const Bytes &other)> damage;
+    int32_t nKind;   // the action expected
+    int64_t llCount; // that many times (at least, when bAtLeast)
+    bool bAtLeast;
+    Restores restores;
+    int nMorePacks; // packs kept beyond the plain repair's
+};
+
+Bytes FlipEach(Bytes s, const std::vector<size_t> &vPacks, size_t nByte, uint8_t nMask)
+{
+    for (size_t i : vPacks)
+        s[i * 2048 + nByte] ^= nMask;
+    return s;
+}
+
+const RunCase kCases[] = {
+    {"a start code bit in three packs",
+     [](const Bytes &c, const Bytes &) {
+         return FlipEach(c, {100, 300, 500}, 2, 0x01);
+     },
+     PELLICOR_EXT_SALVAGE_REBUILT, 3, false, Restores::Exactly, 3},
+    {"the length of the first packet in two packs",
+     [](const Bytes &c, const Bytes &) {
+         return FlipEach(c, {101, 301}, 14 + 4, 0xF0);
+     },
+     PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 2},
+    {"a high SCR bit in two packs",
+     [](const Bytes &c, const Bytes &) {
+         return FlipEach(c, {150, 350}, 5, 0x10);
+     },
+     PELLICOR_EXT_SALVAGE_SCR_CORRECTED, 2, false, Restores::BarClocks, 0},
+    {"bytes inserted into the navigation packet of two navigation packs",
+     [](const Bytes &c, const Bytes &) {
+         Bytes s = c;
+         const std::vector<size_t> v = Packs(c, IsNavPack, 2);
+         for (size_t k = v.size(); k-- > 0;) {
+             const Bytes junk = Junk(200 + 50 * k, k);
+             s.insert(s.begin() + long(v[k] * 2048 + 500), junk.begin(), junk.end());
+         }
+         return s;
+     },
+     PELLICOR_EXT_SALVAGE_RUN_REMOVED, 2, false, Restores::Exactly, 2},
+    {"bytes deleted from the last packet of a navigation pack",
+     [](const Bytes &c, const Bytes &) {
+         Bytes s = c;
+         const size_t at = Packs(c, IsNavPack, 1)[0] * 2048 + 1500;
+         s.erase(s.begin() + long(at), s.begin() + long(at + 100));
+         return s;
+     },
+     PELLICOR_EXT_SALVAGE_SHORTENED, 1, false, Restores::Partly, 1},
+    {"the last pack cut off in its padding",
+     [](const Bytes &c, const Bytes &) { return Bytes(c.begin(), c.end() - 500); }, PELLICOR_EXT_SALVAGE_PADDED, 1,
+     false, Restores::Exactly, 1},
+    {"PTS bits two seconds and more off",
+     [](const Bytes &c, const Bytes &) { return FlipEach(c, Packs(c, HasVideoPts, 4), 14 + 9 + 1, 0x80); },
+     PELLICOR_EXT_SALVAGE_STAMP_DROPPED, 4, true, Restores::Partly, 0},
+    {"a join after a pack whose mux rate is broken",
+     [](const Bytes &c, const Bytes &o) {
+         Bytes s = Concat({c, o});
+         s[c.size() - 2048 + 10] = 0;
+         s[c.size() - 2048 + 11] = 0;
+         s[c.size() - 2048 + 12] = 0x07;
+         return s;
+     },
+     PELLICOR_EXT_SALVAGE_RATE_RESTORED, 1, false, Restores::Partly, 0},
+};
+
+void CheckDamagedRuns(const char *pszStream, const char *pszOther)
+{
+    const Bytes clean = ReadBytes(StreamPath(pszStream)), other = ReadBytes(StreamPath(pszOther));
+    for (const RunCase &c : kCases) {
+        SCOPED_TRACE(std::string(pszStream) + ": " + c.pszName);
+        const Bytes src = c.damage(clean, other);
+        const Outcome o = RunJob(src, true), plain = RunJob(src, false);
+        CheckSalvage(o, src);
+        if (c.bAtLeast) {
+            EXPECT_GE(Count(o, c.nKind), c.llCount);
+        } else {
+            EXPECT_EQ(Count(o, c.nKind), c.llCount);
+        }
+        EXPECT_EQ(int64_t(o.vActions.size()), Count(o, c.nKind)) << "nothing else done";
+        if (c.restores == Restores::Exactly) {
+            EXPECT_TRUE(o.target == clean) << "the clean stream back";
+        } else if (c.restores == Restores::BarClocks) {
+            ASSERT_EQ(o.target.size(), clean.size());
+            for (size_t at = 0; at < clean.size(); at += 2048)
+                EXPECT_EQ(WithoutClockBits(&o.target[at]), WithoutClockBits(&clean[at])) << "pack " << at / 2048;
+        }
+        EXPECT_EQ(o.stats.llPacksWritten, plain.stats.llPacksWritten + c.nMorePacks);
+        // What the scan tells is what the repair does.
+        const Outcome scan = RunJob(src, true, true);
+        EXPECT_EQ(scan.vActions, o.vActions);
+        EXPECT_EQ(scan.stats.llPacksWritten, o.stats.llPacksWritten);
+        EXPECT_EQ(scan.salvage.llPaddingBytes, o.salvage.llPaddingBytes);
+    }
+}
+
+TEST(SalvageRun, PassesCleanRealStreamsThroughUnchanged)
+{
+    for (const char *pszName : {"ntsc.vob", "pal.vob"}) {
+        PELLICOR_REQUIRE_STREAM(path, pszName);
+        const Bytes clean = ReadBytes(path);
+        const Outcome o = RunJob(clean, true);
+        CheckSalvage(o, clean);
+        EXPECT_TRUE(o.target == clean) << pszName;
+        EXPECT_TRUE(o.vActions.empty());
+        EXPECT_EQ(o.salvage.llPaddingBytes, 0);
+    }
+}
+
+TEST(SalvageRun, SalvagesDamagedNtsc)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
+    CheckDamagedRuns("ntsc.vob", "pal.vob");
+}
+
+TEST(SalvageRun, SalvagesDamagedPal)
+{
+    PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    CheckDamagedRuns("pal.vob", "ntsc.vob");
+}
+
+TEST(SalvageRun, TimesAJoinByTheStreamsRateWhereTheMuxRateIsBroken)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
+    const Bytes a = ReadBytes(ntsc), b = ReadBytes(pal);
+    Bytes src = Concat({a, b});
+    src[a.size() - 2048 + 10] = 0;
+    src[a.size() - 2048 + 11] = 0;
+    src[a.size() - 2048 + 12] = 0x07;
+    const Outcome o = RunJob(src, true), plain = RunJob(src, false);
+    const size_t at = a.size();
+    EXPECT_EQ(ReadScr(&o.target[at]) - ReadScr(&o.target[at - 2048]), PackDuration(DEFAULT_MUX_RATE) + 1);
+    EXPECT_GT(ReadScr(&plain.target[at]) - ReadScr(&plain.target[at - 2048]), 40 * 90000) << "41 s for one pack";
+}
+
+TEST(SalvageRun, StartsFromALonePackWhereEveryOtherSectorIsZeroed)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    Bytes src = clean, kept;
+    for (size_t at = 0; at + 2048 <= src.size(); at += 2048) {
+        if (at / 2048 % 2)
+            std::fill(src.begin() + long(at), src.begin() + long(at + 2048), 0);
+        else
+            kept.insert(kept.end(), clean.begin() + long(at), clean.begin() + long(at + 2048));
+    }
+    EXPECT_EQ(RunJob(src, false).nCode, REPAIR_E_NO_CELL);
+    const Outcome o = RunJob(src, true);
+    CheckSalvage(o, src);
+    EXPECT_TRUE(o.target == kept) << "every pack left, as it was";
+}
+
+TEST(SalvageRun, RebuildsTheFirstPackBeforeTheFirstCell)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes whole = ReadBytes(ntsc);
+    // The whole stream, and a start of it that one load of the search holds.
+    for (const Bytes &clean : {whole, Bytes(whole.begin(), whole.begin() + 40 * 2048)}) {
+        SCOPED_TRACE(clean.size());
+        const Bytes src = FlipEach(clean, {0}, 2, 0x01);
+        const Outcome o = RunJob(src, true);
+        CheckSalvage(o, src);
+        EXPECT_TRUE(o.target == clean);
+        EXPECT_EQ(o.stats.llFirstCellPos, 0);
+        EXPECT_EQ(o.vActions, (std::vector<std::pair<int64_t, int32_t>>{{0, PELLICOR_EXT_SALVAGE_REBUILT}}));
+    }
+}
+
+TEST(SalvageRun, TurnedOffIsThePlainCopy)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes src = FlipEach(ReadBytes(ntsc), {100, 150, 300}, 2, 0x01);
+    const Outcome off = RunJob(src, false, false, true), plain = RunJob(src, false);
+    EXPECT_TRUE(off.target == plain.target);
+    EXPECT_TRUE(off.vActions.empty());
+    EXPECT_EQ(off.salvage.llPacksRebuilt, 0);
+    EXPECT_EQ(plain.stats.llPacksWritten + 3, RunJob(src, true).stats.llPacksWritten);
+    // The extension's NULL handle does nothing.
+    PellicorExt_SetSalvage(nullptr, 1);
+    EXPECT_EQ(PellicorExt_GetSalvageStats(nullptr).llPacksRebuilt, 0);
+}
+
+#ifndef _WIN32
+// ffmpeg's lines about time stamps out of order in the video stream as it
+// decodes path; -1 without ffmpeg.
+int VideoStampErrors(const fs::path &path)
+{
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        return -1;
+    const std::string cmd = "ffmpeg -nostdin -hide_banner -v error -i '" + path.string() + "' -f null - 2>&1";
+    std::FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    int n = 0;
+    char line[1024];
+    while (std::fgets(line, sizeof line, p))
+        n += std::string(line).find("non monotonically increasing dts to muxer in stream 0") != std::string::npos;
+    pclose(p);
+    return n;
+}
+
+TEST(SalvageRun, AlignsTheFramesAtACutToTheLastFrameBeforeIt)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    // Two stretches of whole packs cut out: the clock jumps ahead twice.
+    Bytes src = ReadBytes(ntsc);
+    src.erase(src.begin() + 500 * 2048, src.begin() + 600 * 2048);
+    src.erase(src.begin() + 200 * 2048, src.begin() + 400 * 2048);
+    const Outcome o = RunJob(src, true);
+    CheckSalvage(o, src);
+    EXPECT_EQ(o.stats.llDiscontinuities, 2);
+    TempDir dir;
+    WriteBytes(dir / "out.vob", o.target);
+    const int n = VideoStampErrors(dir / "out.vob");
+    if (n < 0)
+        GTEST_SKIP() << "ffmpeg not on PATH";
+    EXPECT_EQ(n, 0) << "video frames in order across both cuts";
+}
+#endif
+
+} // namespace
