@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A repair job whose stages run on the calling thread over memory files,
 // with diagnostic lines hidden, so that each stage can be timed alone.
 #ifndef PELLICOR_BENCH_BENCHJOB_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Seeded in-memory inputs for the micro-benchmarks: program streams of
 // 2048-byte packs, the same stream with bursts of damage and runs of pack
 // start codes whose chains break late. Random bytes come from the tests'

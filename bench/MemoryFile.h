@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A file object over bytes in memory, for benchmarks that run the engine's
 // stages without the file system: reads copy out of the buffer as a read of
 // a page-cached file does, writes are counted and dropped.

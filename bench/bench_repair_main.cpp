@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The benchmarks' own repair driver, for machines where the pellicor
 // command is not built. It takes the command's repair syntax:
 //   pellicor_bench_repair repair [--quiet] [--force] SRC DST

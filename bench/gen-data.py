@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Seeded input data for the benchmarks; every call with the same arguments
 makes the same bytes.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Makes the benchmark inputs in DIR, the same bytes on every run:
 #   clean.vob          a real NTSC DVD stream (ffmpeg's DVD muxer, 60 s of
 #                      test picture and tone) repeated to about 1 GB; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The pack rule, the start-code skip and the re-stamping of one pack.
 #include <benchmark/benchmark.h>
 

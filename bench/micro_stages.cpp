@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The engine's stages run whole over memory files: the first cell search,
 // the pack reader and the copy with re-stamping.
 #include <benchmark/benchmark.h>

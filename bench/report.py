@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Prints the table of a run-bench.sh run from its results file: one line
 per case and command with the median wall time, throughput and peak RSS,
 then the ratios against their goals. Lines of the results file:

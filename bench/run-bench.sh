@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Whole-process benchmark: pellicor repair side by side with dd, cat and an
 # ffmpeg remux on page-cached files, each case's commands alternating
 # (A B C A B C ...), then a table of medians, peak RSS and the ratios we

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "Batch.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Runs repairs or scans of many files, a few at once, with one progress
 // display, and reports each file's outcome in command-line order as soon
 // as it and every file before it have ended. A stop request (SIGINT,

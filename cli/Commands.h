@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The subcommands; each takes its own argv (argv[0] is the command's name)
 // and returns the exit status.
 #ifndef PELLICOR_CLI_COMMANDS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Every stretch of a source that a repair leaves out, in source order:
 // the bytes before the first good cell, the damage between packs, and the
 // tail after the last whole pack, or, when reading failed, the rest that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "DiscSources.h"
 
 #include "ExitStatus.h"

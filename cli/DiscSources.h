@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The command's sources that are not one file: several files read as one
 // stream (--join) and the title sets of a DVD-Video folder, image or drive.
 // Where the disc component is not built (Windows, for now) each of these

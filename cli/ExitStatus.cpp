@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "ExitStatus.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The exit statuses of the pellicor command, one per kind of failure, so
 // that scripts can tell what went wrong without reading the message. The
 // table below is the one list: the help texts print it and the error paths

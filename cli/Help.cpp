@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "Help.h"
 
 #include "ExitStatus.h"

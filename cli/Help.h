@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The help texts of the command and its subcommands.
 #ifndef PELLICOR_CLI_HELP_H
 #define PELLICOR_CLI_HELP_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The little JSON the scan report needs: strings and integers.
 #ifndef PELLICOR_CLI_JSON_H
 #define PELLICOR_CLI_JSON_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // pellicor list: the streams of a DVD-Video folder, image or drive, their
 // parts and sizes, and where the IFO can be read, the titles, chapters and
 // playing times of each title set.

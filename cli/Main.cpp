@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // pellicor: the command-line host of the repair engine. The exit statuses
 // are listed in ExitStatus.h and in every help text.
 #include <cerrno>

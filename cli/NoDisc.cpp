@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Where the disc component is not built (Windows, for now): no source is a
 // disc, and what would need one says so.
 #include <cstdio>

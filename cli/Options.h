@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The command line of one command, GNU style: short and long options in
 // any order among the operands, "--" ends the options.
 #ifndef PELLICOR_CLI_OPTIONS_H

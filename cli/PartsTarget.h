@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The target of a title set repaired into parts: DIR/VTS_nn_1.VOB,
 // VTS_nn_2.VOB, ..., each at most a limit of whole packs (1 GiB, what a DVD's
 // file system holds in one file). Each part is a TargetFile of its own,

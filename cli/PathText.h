@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // File names as the command receives them (bytes, meant as UTF-8) and as
 // the repair engine takes them (UTF-16).
 #ifndef PELLICOR_CLI_PATHTEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "ProgressBar.h"
 
 #include "Units.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Progress on stderr: a bar redrawn in place on a terminal, a plain line
 // every few seconds anywhere else, or nothing.
 #ifndef PELLICOR_CLI_PROGRESSBAR_H

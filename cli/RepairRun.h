@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // One run of the repair engine over one source, driven through the
 // exported functions as any host would, plus our tools' extensions: the
 // source and target handed over as open files, the diagnostic stream,

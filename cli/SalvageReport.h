@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // What salvage did to one file, as the repair summary, the scan report and
 // its JSON tell it.
 #ifndef PELLICOR_CLI_SALVAGEREPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "SourceFile.h"
 
 #include "DiscSources.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The source as the command opens it and hands it to the engine: opened
 // here, so that a failure can be told with its reason, held open for the
 // run so that its identity cannot change under the check, and read by the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The target of one repair, written so that no data is ever destroyed: the
 // engine writes a new file in a private folder beside the target
 // (.NAME.pellicor-XXXXXX/target-part, or .pellicor-XXXXXX/... when NAME is

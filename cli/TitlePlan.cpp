@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "TitlePlan.h"
 
 #include <cerrno>

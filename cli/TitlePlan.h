@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The whole-title side of repair and scan: a DVD-Video folder, image or
 // drive given as the source is read title set by title set, each title
 // set's parts as one stream, and files given with --join are read as one

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Sizes, rates and durations as the command shows them to people.
 #ifndef PELLICOR_CLI_UNITS_H
 #define PELLICOR_CLI_UNITS_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # What `cmake --install` puts into the prefix.
 #
 # Windows: the release package for hosts of Pellicor.dll:

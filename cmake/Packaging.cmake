@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Debian packages of the native build: `cpack -G DEB` in the build folder
 # makes three, one for each install component:
 #   libpellicor1     (lib)  the shared library libpellicor.so.1

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # pellicor_python_with(VAR MODULE...): sets VAR (cached) to a Python 3
 # interpreter that imports every MODULE. Debian's own interpreter, where
 # scripts/install-deps.sh puts the modules, is tried before the first one

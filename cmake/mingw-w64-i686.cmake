@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Cross-build for 32-bit Windows with MinGW-w64; tests run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)

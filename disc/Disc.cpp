@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "Disc.h"
 
 #include <algorithm>

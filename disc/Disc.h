@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A DVD-Video disc as the command sees it: a VIDEO_TS folder (or the folder
 // that holds one), an image file recognised by its content, or a drive. It
 // lists the disc's streams (the title VOBs of each title set, and the menu

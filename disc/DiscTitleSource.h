@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // One stream of a disc image or a drive read through the disc library: a
 // title set's title VOBs as one run of 2048-byte blocks (DVD_READ_TITLE_VOBS),
 // or a menu's VOB. Reads at any offset and of any length are mapped onto

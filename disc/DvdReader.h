@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Opening the disc library on a folder, an image or a drive, with its log
 // lines kept out of the command's output: what it says goes nowhere, and
 // failures are told by the callers in their own words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "ErrorText.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // An OS error as it sits inside one of the command's sentences.
 #ifndef PELLICOR_DISC_ERRORTEXT_H
 #define PELLICOR_DISC_ERRORTEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "JoinedSource.h"
 
 #include "ErrorText.h"

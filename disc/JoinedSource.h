@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Several files read as one stream, in the order given: a read at an offset
 // is mapped to the file that holds it and goes on into the next one, so a
 // pack that straddles a seam reads whole. The files are opened read-only and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A positional read of a file descriptor that goes on until it has what it
 // asked for, the file ends or a read fails: what every source of the
 // command hands the engine as its read operation.

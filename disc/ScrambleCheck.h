@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Whether a stream's packs are scrambled: an encrypted (CSS) disc keeps its
 // pack and packet headers readable but marks each encrypted PES packet in
 // its scrambling-control bits, and its payload is noise to a player. Such a

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A source that the command puts together itself and hands to the engine
 // as its own operations: files read one after the other as one stream, or
 // a title set read through the disc library. Opened before the run, read

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // What a title set's IFO tells of its titles, where it can be read: each
 // title's chapters and playing time. A destroyed IFO (and its backup) only
 // means that this is not known; the VOBs are found without it.

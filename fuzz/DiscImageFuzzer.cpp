@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Malformed disc images through the disc reader and the engine: whatever
 // the bytes, listing the disc, opening each stream, the encryption check,
 // the IFO's titles and a whole repair of every stream end without a fault,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // What the whole-repair harnesses check every target by: the pack rule,
 // read afresh from the stream's layout rather than taken from the engine,
 // and a check that aborts the run, naming what broke.

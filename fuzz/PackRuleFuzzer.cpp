@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The pack rule against a plain walk written from the layout alone, and the
 // start-code search against a byte-by-byte one, over arbitrary bytes.
 #include <cstddef>

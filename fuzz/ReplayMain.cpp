@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Runs a fuzz harness once over each file named on the command line, or
 // over every file in a named folder: saved inputs replay without libFuzzer.
 #include <cstddef>

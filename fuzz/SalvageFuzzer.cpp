@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A whole salvage repair of arbitrary bytes through the extension interface,
 // source and target in memory. The target must be whole packs, each
 // well-formed by the harnesses' own reading of the pack rule; a plain repair of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A whole repair of arbitrary bytes through the exported functions. The
 // target must be whole packs, each well-formed, each some source pack with
 // at most its SCR, PTS and DTS bits changed, in source order; a source

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Makes the fuzz seed corpus: a few packs cut from a short stream of
 # ffmpeg's DVD muxer, whole, damaged, shifted and joined, each file small.
 #   make-corpus.sh [OUTDIR]   (default: the corpus folder beside this script)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /*
  * pellicor.h - repair of damaged DVD-Video title files (VOB).
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A GNU ddrescue mapfile: which areas of an image (or of a disc read by
 // our own rescue) were read, and which never were. Read from the text
 // ddrescue writes, and written in the same form, so that ddrescue can go

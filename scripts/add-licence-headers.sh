@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Puts an SPDX licence line at the top of every tracked source file that
 # has none, so that a file copied out of the tree still says under which
 # terms it may be used. Safe to run again: a file that names a licence in

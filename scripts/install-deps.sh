@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs everything the build, the tests and the benchmarks need on a fresh
 # Debian machine (as root, or through sudo). Safe to run again.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The main job: builds the pellicor command and runs it on the shipped
 # damaged sample, or on SRC [DST]: scan the source, repair it, scan the
 # result (which must show no damage and no clock discontinuity).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Builds and runs every test: the native suite, the same under
 # AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer,
 # the Windows DLL and its suite under Wine, and a short fuzzing run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Makes testdata/damaged-sample.vob: two short NTSC DVD clips made by
 # ffmpeg's DVD muxer from its test sources (bit-exact), joined so that the
 # clock jumps back, then damaged with a fixed seed in the ways README.md

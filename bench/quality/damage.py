@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Damages a clean program stream one way, the same bytes for one seed.
 
     damage.py KIND CLEAN OTHER OUT SEED

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """The quality table: each clean reference damaged each way (damage.py), and
 for each damaged file four candidates: the file itself, ffmpeg's own remux
 (-fflags +discardcorrupt -c copy -f dvd), pellicor repair, and pellicor

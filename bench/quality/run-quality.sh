@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The quality of salvage beside the plain repair and ffmpeg's own remux, on
 # real streams of ffmpeg's DVD muxer damaged each way damage.py knows: one
 # table, then totals (quality.py says what each column measures). It

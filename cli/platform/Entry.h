@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The command's entry: the OS's main function (main, or wmain on Windows)
 // hands it the arguments in UTF-8.
 #ifndef PELLICOR_CLI_PLATFORM_ENTRY_H

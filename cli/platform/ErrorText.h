@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The OS's reason for an error number, as it sits inside a sentence.
 #ifndef PELLICOR_CLI_PLATFORM_ERRORTEXT_H
 #define PELLICOR_CLI_PLATFORM_ERRORTEXT_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // What the command asks of the file system by name: what a path leads to,
 // and the few changes that put a repair's target in place. Error numbers
 // are the OS's (errno on POSIX, GetLastError on Windows); ErrorText tells

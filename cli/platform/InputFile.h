@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A file open for reading at any offset, the source of a repair. Others may
 // go on reading, writing, renaming or deleting it meanwhile, as they may
 // with any file the command only reads.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A new file written from its first byte on: the temporary target of a
 // repair, in its private folder.
 #ifndef PELLICOR_CLI_PLATFORM_OUTPUTFILE_H

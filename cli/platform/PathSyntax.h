@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // How the OS spells paths: which characters separate their parts, and the
 // root that is no part (a drive, "C:", on Windows).
 #ifndef PELLICOR_CLI_PLATFORM_PATHSYNTAX_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Wakes the command's main thread: when it is asked to stop (SIGINT,
 // SIGTERM and SIGHUP; on Windows the console's Ctrl-C, Ctrl-Break and close),
 // and for the end of a run reported on a worker thread. Both only set a

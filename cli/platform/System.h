@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Facts of the system the command runs on.
 #ifndef PELLICOR_CLI_PLATFORM_SYSTEM_H
 #define PELLICOR_CLI_PLATFORM_SYSTEM_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The terminal the progress bar is drawn on.
 #ifndef PELLICOR_CLI_PLATFORM_TERMINAL_H
 #define PELLICOR_CLI_PLATFORM_TERMINAL_H

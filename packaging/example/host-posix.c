@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* A small host of libpellicor.so: repairs SOURCE into TARGET, shows the
  * progress, and exits with 0 when the repair succeeded.
  *   host SOURCE.VOB TARGET.VOB

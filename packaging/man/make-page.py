@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Makes one manual page of the pellicor command from its own --help text
 with help2man, so that the page says what the built command does.
   make-page.py HELP2MAN PELLICOR COMMAND INCLUDE OUT

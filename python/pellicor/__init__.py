@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Repair of damaged DVD-Video title files (VOB) through the Pellicor
 library, loaded with ctypes.
 

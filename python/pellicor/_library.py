@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Finding and loading the Pellicor shared library, with the prototypes of
 its eight exports."""
 import ctypes

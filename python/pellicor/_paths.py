@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Paths as the library takes them: NUL-terminated UTF-16 in native byte
 order (pellicor_char16)."""
 import ctypes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Result codes and events of the library, typed, and the error a failed
 repair raises."""
 import enum

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """One repair job over the library's handle: start, stop, follow, wait."""
 import threading
 import time

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """One repair, start to end, in a single call."""
 from .codes import Event, RepairError, ResultCode
 from .job import Job

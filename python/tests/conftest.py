@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """The module under test is the one beside these tests; the library is the
 one PELLICOR_LIBRARY names (ctest sets it) or the build tree's."""
 import os

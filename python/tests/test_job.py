@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """pellicor.Job: events, stopping, restarting and the callback's limits,
 on real threads of the built library."""
 import gc

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Finding the library: a run in a fresh interpreter with nothing to find."""
 import os
 import shutil

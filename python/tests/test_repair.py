@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """pellicor.repair: one call, real files, the built library."""
 import os
 import subprocess

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The eight exported functions: thin shells over one repair job each. No
 // exception leaves them; a NULL handle is accepted and does nothing.
 #include <new>

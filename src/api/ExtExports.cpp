@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The extension interface for our own tools (PellicorExt.h): thin shells
 // over the job, like the exports. No exception leaves them; a NULL handle
 // is accepted.

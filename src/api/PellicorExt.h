@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /*
  * PellicorExt.h - the engine's extension interface, for our own tools only:
  * the command, the benchmarks, the fuzzers and the tests, which link the

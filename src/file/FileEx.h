@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The one way the engine touches files: a buffered byte stream of the C
 // run-time opened by UTF-16 path, with 64-bit offsets, or a disc-image
 // member path that is accepted without opening anything.

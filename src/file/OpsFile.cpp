@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "OpsFile.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // File objects over a tool's own operations (PellicorExt.h): the engine
 // reads and writes them as it does any file, and never learns where the
 // bytes come from or go to.

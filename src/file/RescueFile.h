@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Rescue reading for failing media: a read that fails is retried sector by
 // sector; a sector that cannot be read reads as zeros, is recorded, and the
 // read goes on past it. Zeros fail the pack rule, so the engine passes the

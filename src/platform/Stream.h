@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Byte streams of the C run-time opened by UTF-16 path, with 64-bit offsets.
 #ifndef PELLICOR_PLATFORM_STREAM_H
 #define PELLICOR_PLATFORM_STREAM_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Locks and events: the small part of the kernel's synchronisation services
 // that the job and its worker thread use.
 #ifndef PELLICOR_PLATFORM_SYNC_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Code-page conversion and comparison. The "ANSI code page" is the system's
 // on Windows and UTF-8 on POSIX.
 #ifndef PELLICOR_PLATFORM_TEXT_H

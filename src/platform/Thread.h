@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Thread creation, joining and priority.
 #ifndef PELLICOR_PLATFORM_THREAD_H
 #define PELLICOR_PLATFORM_THREAD_H

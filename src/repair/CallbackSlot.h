@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A function and its context, replaced by a host at any time and read by
 // the worker at every use, always as a pair from one store: the host's
 // callback with its user value, the diagnostic sink with its context.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Clock plausibility for salvage: the re-stamping of the plain copy (a
 // running offset, moved at every discontinuity), with the clock fields a
 // damaged pack may carry doubted first:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "GapSalvage.h"
 
 #include "../api/PellicorExt.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Salvage of one stretch of damage: the bytes between the last pack kept
 // and the next well-formed pack (or the end of the source), which the plain
 // copy passes over whole. Each pack made from them goes to a sink as soon

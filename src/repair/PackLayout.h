@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The byte layout of a 2048-byte program stream pack, the rule by which
 // 2048 bytes count as a well-formed pack, and the clock fields that the
 // re-stamping writer reads and rewrites.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Fills out a pack that salvage has assembled short of 2048 bytes, so that
 // it passes the pack rule.
 #ifndef PELLICOR_REPAIR_PACKPADDING_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // What a pack that salvage made stands for in the source bytes it was made
 // from: the stretch it replaces, and what of it reaches the target.
 #ifndef PELLICOR_REPAIR_PACKSALVAGE_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Salvage of a pack whose length the damage changed: the packets that are
 // still whole, found by walking the packet chain from the pack header.
 #ifndef PELLICOR_REPAIR_PACKETCHAIN_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The head of a packet inside a pack (00 00 01, a stream id, a 16-bit
 // length) as salvage reads it: which stream ids a DVD's packs carry, and how
 // many bits a damaged head is away from one of them.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The PTS and DTS of the PES packets of a well-formed pack, as salvage
 // reads and drops them: the packets it finds them in are the ones that
 // re-stamping rewrites (Restamp.h).

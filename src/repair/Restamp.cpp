@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "Restamp.h"
 
 #include "PackLayout.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Clock arithmetic of the re-stamping writer.
 #ifndef PELLICOR_REPAIR_RESTAMP_H
 #define PELLICOR_REPAIR_RESTAMP_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The one read buffer of a job and the window it gives onto the source:
 // the loaded bytes, the cursor, the refill, and the start-code scan that
 // both the first cell search and the pack reader run over it.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The 2048-byte lattice: a slot that lies exactly on the grid of the good
 // packs around it and fails the pack rule, yet is still shaped like a pack,
 // is a pack with a few bytes or bits damaged. It is rebuilt rather than

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The repair job: one object per job handle. Each run is one run of Run on
 // the job's worker thread: Prepare (open, measure, find the first good
 // cell, open the target), then Write (copy and re-stamp every valid pack,

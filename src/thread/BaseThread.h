@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A reusable worker thread: one virtual body, a stop event the body polls,
 // a done event signalled once the body has returned, and a state.
 #ifndef PELLICOR_THREAD_BASETHREAD_H

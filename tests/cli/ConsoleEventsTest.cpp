@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The console's events as the Windows command's stop requests. Under Wine
 // no program can raise Ctrl-Break or a close for another one without a
 // display, so the handler is called here as the system calls it, on a

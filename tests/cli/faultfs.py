@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """A one-file FUSE file system whose chosen sectors fail to read with EIO,
 as a scratched disc's do: the kernel, the C library and the command see a
 real read error. Speaks the kernel's FUSE protocol on /dev/fuse directly, so

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """End-to-end tests of the pellicor command: real streams from ffmpeg's DVD
 muxer, real files, real signals and a real pseudo-terminal.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """The Windows build of the pellicor command, pellicor.exe, under Wine: the
 cases of test_cli.py that mean something on Windows, and the same results as
 the native command.
@@ -111,7 +112,7 @@ class StatusTest(Dir):
             (["repair", src, "folder"], 4,
              "pellicor: cannot write folder: it is a directory; use -o DIR to write into a folder\n"),
             (["repair", src, "nowhere\\out.vob"], 4,
-             "pellicor: cannot open target nowhere\\out.vob for writing: no such file or directory\n"),
+             "pellicor: cannot open target nowhere\\out.vob for writing: the folder nowhere does not exist\n"),
             (["repair", "-o", "taken.vob", src], 4, "pellicor: cannot write into taken.vob: not a directory\n"),
         ]
         self.assert_failures(cases, lambda case: self.run_command(case[0]))

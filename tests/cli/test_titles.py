@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """End-to-end tests of whole titles: the command repairing, scanning and
 listing a real DVD-Video folder and its UDF image (dvdauthor and genisoimage
 over ffmpeg streams, made by tests/data/make-titles.sh), files joined with

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Builds 2048-byte program stream packs field by field, for tests and
 // benchmarks that need a chosen SCR, mux rate, stuffing, system header, PES
 // packets with or without PTS and DTS, padding or private stream 2.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The bytes tests and benchmarks build their sources from: clean streams of
 // built packs, random bytes, junk that only looks like packs here and there,
 // zeros, and pieces joined.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Makes the real MPEG-2 program streams the tests repair: ffmpeg's DVD muxer
 # over its own test sources, NTSC and PAL, ten seconds each, bit-exact so
 # that every run makes the same bytes.

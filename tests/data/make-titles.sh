@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Makes the DVD-Video fixtures of the whole-title tests, once per build tree:
 #   OUTDIR/title.vob   the main title as one file (about 40 MB, 40 s of NTSC
 #                      with chapters every 10 s, noise so that it takes

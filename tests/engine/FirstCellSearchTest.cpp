@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The first cell search, through whole runs on files: where the cell is
 // found, every progress line with its value, and the copy's lines after it,
 // against a model of the search that tests one offset at a time.

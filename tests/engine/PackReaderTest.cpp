@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The pack reader, through whole runs on files: which packs reach the
 // target and the progress events sent on the way, against a model that
 // tests one candidate at a time.

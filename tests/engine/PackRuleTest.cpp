@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The pack rule and the clock field accessors, called directly on packs
 // held in allocations of exactly 2048 bytes, so that the address sanitizer
 // catches a read past the end of a pack.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The progress computation on a job object whose range and source size a
 // test sets directly, and the polled value it leaves.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Repairs of real program streams (ffmpeg's DVD muxer, NTSC and PAL)
 // damaged the ways users meet: what must hold of every target, whatever
 // the damage, and that ffmpeg reads the result no worse than the source.

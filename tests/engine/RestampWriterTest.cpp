@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The re-stamping copy, through whole runs on files: the target's bytes,
 // to the bit, and the discontinuity lines. Expected packs are built anew
 // with the expected clock values, so that every other byte is compared too.

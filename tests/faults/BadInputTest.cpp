@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Hostile paths and hostile sources through whole runs of the exported
 // functions: each ends with its exact result code, and a run that fails
 // before the copy leaves an existing target as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Many jobs at once, one job started and stopped over and over while other
 // threads poll it and replace its callback, and a job destroyed right after
 // its start: no deadlock, no race, nothing lost or mixed up.

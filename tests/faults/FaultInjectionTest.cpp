@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Whole runs of the job over file objects that fail on purpose: every
 // failure ends with its own result code, the source is never changed, and
 // the target holds exactly what the run could copy before the failure.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A file object that fails on purpose, and a repair job that runs on such
 // objects: reads that fail over chosen byte ranges, a target that takes
 // only so many bytes, a close that reports a lost write-out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Runs stopped at random moments: whatever the moment, the run ends
 // stopped or complete, and its target is exactly the start of the full
 // repair, in whole packs, holding every pack the run counted as written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Failures the file system itself produces: a full device, a target that
 // cannot be created, a source cut short or removed while it is read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // What a whole repair should give, and the checks that compare a run's
 // target with it.
 #ifndef PELLICOR_TESTS_FAULTS_REPAIRREFERENCE_H

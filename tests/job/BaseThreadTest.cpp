@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The worker thread base at its edges: refused and repeated starts, stop
 // requests without a live thread, the entry routine, the scoped lock.
 #include <gtest/gtest.h>

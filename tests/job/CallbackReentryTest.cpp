@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A host that breaks the contract and calls the waiting functions from its
 // own callback: the calls come back at once instead of waiting for the
 // thread they are made on, and a stop asked for there ends the run.

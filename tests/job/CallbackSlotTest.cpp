@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The callback and its user value are read as the pair one store made,
 // never half of one and half of another, and two hosts replacing them at
 // once leave the slot usable.

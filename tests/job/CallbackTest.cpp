@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The host's callback and its user value: what every event carries, and
 // how a registered pair is kept or replaced.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Several host threads drive one job at once through every control call;
 // the job lock must serialise them without a deadlock, and every run must
 // end either copied or stopped.

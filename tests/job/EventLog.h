@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Records the callback events of a job in the order they came, with which
 // of the test's callbacks received each.
 #ifndef PELLICOR_TESTS_JOB_EVENTLOG_H

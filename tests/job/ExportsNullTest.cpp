@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The exported functions at their edges: a NULL handle, and jobs made with
 // missing or empty paths.
 #include <gtest/gtest.h>

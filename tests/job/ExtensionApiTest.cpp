@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The extension interface as our tools use it: a job fed through a tool's
 // own source and target operations, the stage and OS error of a failure,
 // the diagnostic sink, the run's end, and the disc-image member rule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // 64-bit offsets: a sparse file of 5 GiB, written and read past 4 GiB.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Paths whose last dot-suffix begins with ".iso:" name a member of a disc
 // image: accepted without any file being opened, created or emptied.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The file object over ordinary files: opening and reopening, sizes and
 // positions, short reads, refused modes, origins and paths.
 #include <gtest/gtest.h>

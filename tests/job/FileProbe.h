@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A file object that also tells whether it holds a stream.
 #ifndef PELLICOR_TESTS_JOB_FILEPROBE_H
 #define PELLICOR_TESTS_JOB_FILEPROBE_H

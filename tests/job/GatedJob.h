@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A repair job whose runs a test can hold at known points, so that a stop
 // or a restart lands in a run that is certainly going: at the start of
 // Prepare, or inside the callback of one chosen progress event. Driven

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Many runs of one job must leave no thread, file or kernel handle behind.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "ProcessCounts.h"
 
 #if defined(_WIN32)

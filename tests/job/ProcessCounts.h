@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // What the process holds right now, for tests that look for leaks.
 #ifndef PELLICOR_TESTS_JOB_PROCESSCOUNTS_H
 #define PELLICOR_TESTS_JOB_PROCESSCOUNTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The progress range and the polled progress value: which ranges are
 // taken, what the done event carries, how the poll clamps.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A job across runs: restarting a run that is going, a run after a
 // success and after a failure, and a stop in the middle of the copy.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // How a run that cannot copy ends, and what it leaves: the result code,
 // no event, the source and an existing target exactly as they were.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A source that can be read only once (a pipe): every refill reads bytes
 // again, so the run must end with a read error rather than copy it short.
 #include <gtest/gtest.h>

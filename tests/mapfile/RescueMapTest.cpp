@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ddrescue mapfiles as ddrescue writes them, as people break them, and as
 // we write them for ddrescue to go on from.
 #include <gtest/gtest.h>

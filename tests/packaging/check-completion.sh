@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Drives the bash completion of pellicor the way bash does: bash-completion
 # loads the file on demand from a completions folder, and each case sets
 # COMP_WORDS, COMP_CWORD, COMP_LINE and COMP_POINT as readline would for

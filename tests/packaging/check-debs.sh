@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The Debian packages of this build tree, made, checked and used as a user
 # of them would: cpack makes the three .deb files into a scratch folder,
 # lintian finds no error in them, each holds just its own files, dpkg

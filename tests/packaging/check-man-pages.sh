@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The manual pages made in the build tree, as they are installed (gzipped):
 # man renders each without a warning, lexgrog reads the whatis line that
 # mandb and apropos will index, every long option of the command's help

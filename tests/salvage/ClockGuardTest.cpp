@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Clock plausibility: the clock fields a damaged pack may carry are doubted
 // before the re-stamping of the plain copy uses them.
 #include <gtest/gtest.h>

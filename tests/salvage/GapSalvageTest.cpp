@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Salvage of one stretch of damage between two packs: what it makes of the
 // bytes on the grid of the pack after it, off that grid, before the first
 // pack and at the end of the source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Filling out a pack that salvage assembled short: a padding packet where
 // there is room for one, else stuffing that moves every packet intact.
 #include <gtest/gtest.h>

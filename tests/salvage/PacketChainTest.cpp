@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Packs whose length the damage changed: inserted bytes found from the
 // packet chain and taken out, a packet that lost bytes left out, and the
 // whole packets of a pack cut short kept, padded.

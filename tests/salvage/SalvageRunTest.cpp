@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Whole salvage runs of the library on files, through its entry points and
 // the extension interface, on real streams (ffmpeg's DVD muxer) damaged the
 // ways salvage answers: every target is whole well-formed packs that a plain

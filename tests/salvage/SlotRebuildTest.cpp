@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The 2048-byte lattice: a damaged slot still shaped like a pack is rebuilt
 // into the pack it was, and a slot of zeros or garbage is not.
 #include <gtest/gtest.h>
@@ -102,12 +103,12 @@ TEST(RebuildSlot, BelievesAShortLengthWithNoHeadAfterItAndPadsTheRest)
 
 TEST(RebuildSlot, LeavesZerosGarbageAndFarDamageAlone)
 {
-    Bytes far = Original();
-    far[0] = 0xFF; // eight bits off, with the start code's others
+    Bytes farOff = Original();
+    farOff[0] = 0xFF; // eight bits off, with the start code's others
     Bytes headless = Original();
     for (int i = 0; i < 4; ++i)
         headless[size_t(kAudio + i)] = 0xA5;
-    const Bytes cases[] = {Bytes(2048, 0x00), Bytes(2048, 0xFF), Junk(2048, 7), far, headless};
+    const Bytes cases[] = {Bytes(2048, 0x00), Bytes(2048, 0xFF), Junk(2048, 7), farOff, headless};
     for (const Bytes &slot : cases) {
         Bytes out(2048);
         PackSalvage r = {};

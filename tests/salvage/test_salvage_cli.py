@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """The pellicor command's --salvage, end to end on damaged real streams: the
 repair summary, the scan's text and JSON, and what the two agree on.
 

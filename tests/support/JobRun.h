@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Running jobs to their end, for every test program: a job's handle through
 // the exported functions, a new job for two paths with what its run showed,
 // or a job object a test made (a subclass that fails or holds on purpose).

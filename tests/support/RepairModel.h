@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A plain model of where a repair looks: the offsets at which the first
 // cell search and the pack reader report progress and find packs, followed
 // step by step, one candidate at a time, straight from the byte rules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "StreamCheck.h"
 
 #include "repair/PackLayout.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Comparisons of a repaired stream with its source that look past the
 // clock bits a repair may rewrite.
 #ifndef PELLICOR_TESTS_STREAMCHECK_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Files, folders and paths shared by the test programs.
 #ifndef PELLICOR_TESTS_TESTFILES_H
 #define PELLICOR_TESTS_TESTFILES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The main of every test program: GoogleTest's, and a report of the seed
 // that replays a failed randomised test.
 #include <gtest/gtest.h>

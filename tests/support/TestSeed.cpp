@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "TestSeed.h"
 
 #include <gtest/gtest.h>

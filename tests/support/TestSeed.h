@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Where randomised tests draw from and how many rounds they run. The seed
 // is PELLICOR_TEST_SEED when that is set, else fresh for each run of a test
 // program; a test that draws from it and fails prints the setting that

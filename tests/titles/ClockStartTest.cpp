@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Where the clock of a repair starts: measured against 0 (the default, as
 // always) or kept at the first pack's own SCR, so that a later part of a
 // title set repaired on its own comes out as it went in and still joins

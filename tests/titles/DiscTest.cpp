@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // DVD-Video folders and images as the command reads them: the same streams
 // and parts from either, a title set read through the disc library giving
 // the bytes of its parts joined, and what is no disc told apart.

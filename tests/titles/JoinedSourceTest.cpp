@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Files read as one stream: a read at any offset and of any length gives
 // the bytes of the files joined, across every seam, empty files included.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Encrypted packs are told from clear ones by their PES scrambling bits,
 // over a few stretches of the stream; a stream that cannot be read at all
 // is told as such.

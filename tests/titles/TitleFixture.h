@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The whole-title fixtures made by tests/data/make-titles.sh: a DVD-Video
 // folder (dvd/), its image (dvd.iso) and its main title as one file
 // (title.vob).

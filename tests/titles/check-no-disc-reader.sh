@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The shared library and the static core link nothing of the disc library
 # (GPL-2.0+): no dependency on it, and no symbol of it, defined or wanted.
 #   check-no-disc-reader.sh LIBPELLICOR_SO LIBPELLICOR_CORE_A

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 #if !defined(_WIN32) && !defined(_POSIX_C_SOURCE)
 #define _POSIX_C_SOURCE 200112L
 #endif

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* Damaged sources made from the real streams, the same bytes on every
  * platform, and the one way a host runs a repair of them and records what
  * it saw: the target, every event, the diagnostic lines and the result. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Checks the export table of the built library: exactly the eight functions
 # by their undecorated names, and (Windows) imports from system DLLs only.
 #   cmake -DTOOL=<objdump or nm> -DLIBRARY=<file> -DKIND=<pe|elf> -P check-exports.cmake

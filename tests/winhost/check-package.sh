@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs the Windows build as its release package, builds the package's
 # example host against it with the MinGW import library, and runs it.
 #   check-package.sh BUILD_DIR WORK_DIR CC OBJDUMP CASES_DIR EMULATOR

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* The calling contract at the boundary, seen from the host: every export
  * is a stdcall function that removes its own arguments and keeps the
  * callee-saved registers, and the callback is called with five 32-bit

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* Whole repairs of the damaged sources through Pellicor.dll, compared byte
  * for byte with what the native library made of the same sources: target,
  * events, diagnostic lines and result code. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* A source of more than 4 GiB: a valid cell at the start, a hole of zeros
  * to beyond 4 GiB, then packs with a burst of damage, all beyond it. Every
  * offset, size and progress computation must be 64-bit end to end. */

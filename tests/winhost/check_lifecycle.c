@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* Stopping, restarting and destroying a job in the middle of a long run.
  * The run is long because its source has a hole of zeros that the pack
  * reader crosses byte by byte. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* Sources and targets by paths that an ANSI code page cannot spell and by
  * paths longer than MAX_PATH. */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* The host's callback: five 32-bit stack words, stdcall, as a 32-bit
  * Windows host declares it, and everything it can see of its caller. */
 #include <stdarg.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* Files and paths for the host checks, by UTF-16 path throughout. */
 #include <stdlib.h>
 #include <string.h>

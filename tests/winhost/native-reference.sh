@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs the native library into a prefix of its own, builds the
 # reference driver against the installed package (CMake package and
 # pkg-config file both), and repairs the damaged sources with it.

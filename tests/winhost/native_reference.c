@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* The native reference: makes the damaged sources from the real streams and
  * repairs each with libpellicor.so, leaving NAME.native.vob, .events and
  * .diag beside them for the Windows host to compare against.

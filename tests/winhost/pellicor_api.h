@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* The eight exported functions as a table of pointers, so that one piece
  * of host code drives the library however it was reached: resolved by name
  * from Pellicor.dll, or linked directly on POSIX. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* i386 Win32 (cdecl names carry a leading underscore, stdcall names @N). */
         .text
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* Calls across the boundary as the processor sees them (stack_probe.S). */
 #ifndef WINHOST_STACK_PROBE_H
 #define WINHOST_STACK_PROBE_H

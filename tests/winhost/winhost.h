@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* The Windows host: Pellicor.dll loaded by path, its exports resolved by
  * name, and the checks that a host can make from its side. */
 #ifndef WINHOST_WINHOST_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* The Windows host test program. It loads Pellicor.dll by path with
  * LoadLibraryW, resolves its eight functions by their undecorated names
  * (no import library), and runs one group of checks:

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // A file's status as the command's PathInfo.
 #ifndef PELLICOR_CLI_PLATFORM_POSIX_STATINFO_H
 #define PELLICOR_CLI_PLATFORM_POSIX_STATINFO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "platform/Terminal.h"
 
 #include <sys/ioctl.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The handler of the console's events (Ctrl-C, Ctrl-Break, the console
 // closed, the session ending), installed by InstallSignalHandlers. The
 // system calls it on a thread of its own for each event.

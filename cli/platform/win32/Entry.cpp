@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // wmain takes the arguments as the system holds them, in UTF-16 (linked
 // with -municode); the command gets them in UTF-8, the form every shared
 // part of it works in.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // The handles of the command's open files: the HANDLE a file object holds
 // as a number, and what it leads to as the command's PathInfo.
 #ifndef PELLICOR_CLI_PLATFORM_WIN32_HANDLEINFO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "platform/InputFile.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "Wide.h"
 
 #include <windows.h>

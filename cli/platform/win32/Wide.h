@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // Text between the command, which holds it in UTF-8, and the Win32 calls,
 // which take UTF-16.
 #ifndef PELLICOR_CLI_PLATFORM_WIN32_WIDE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "../Text.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 // UTF-16 <-> UTF-8, the POSIX side's "ANSI code page".
 #ifndef PELLICOR_PLATFORM_POSIX_UTF8_H
 #define PELLICOR_PLATFORM_POSIX_UTF8_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "../Stream.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
