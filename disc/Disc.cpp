@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <dvdread/dvd_udf.h>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "DiscTitleSource.h"
@@ -295,6 +297,96 @@ bool Disc::ListFolder(const std::string &strVideoTs, std::string &strError)
     return true;
 }
 
+namespace {
+
+// One VOB file the image's file system names, as the lookup child found it;
+// a record with nTitleSet -1 ends the list and carries the outcome.
+struct FoundFile {
+    int32_t nTitleSet;
+    int32_t nPart;
+    uint32_t nSector;
+    uint32_t nSize;
+};
+
+enum ProbeOutcome { PROBE_LISTED = 0, PROBE_NO_READER = 1, PROBE_NO_FOLDER = 2, PROBE_CRASHED = 3 };
+
+// The lookups themselves, in the child: every record written to nFd.
+void ListInChild(const std::string &strPath, int nFd)
+{
+    auto put = [nFd](const FoundFile &f) { return write(nFd, &f, sizeof f) == ssize_t(sizeof f); };
+    DvdReaderPtr pDvd = OpenDvdReader(strPath);
+    if (!pDvd) {
+        put(FoundFile{-1, PROBE_NO_READER, 0, 0});
+        return;
+    }
+    // Every lookup walks the file system afresh, and a damaged one can take
+    // long to fail: the folder is looked for once before its ten hundred
+    // possible names are. A DVD's VIDEO_TS lists at most a few hundred files.
+    uint32_t nFolderSize = 0;
+    if (UDFFindFile(pDvd.get(), "/VIDEO_TS", &nFolderSize) == 0 || nFolderSize > kMaxFolderSize) {
+        put(FoundFile{-1, PROBE_NO_FOLDER, 0, 0});
+        return;
+    }
+    for (int nTitleSet = 0; nTitleSet <= 99; ++nTitleSet) {
+        for (int nPart = 0; nPart <= (nTitleSet ? 9 : 0); ++nPart) {
+            uint32_t nSize = 0;
+            const std::string strFile = "/VIDEO_TS/" + PartName(nTitleSet, nPart);
+            const uint32_t nSector = UDFFindFile(pDvd.get(), strFile.c_str(), &nSize);
+            if (nSector != 0 && !put(FoundFile{nTitleSet, nPart, nSector, nSize}))
+                return;
+        }
+    }
+    put(FoundFile{-1, PROBE_LISTED, 0, 0});
+}
+
+// The disc library reads a damaged file system carelessly: fuzzing found
+// mangled images on which its lookup reads past its buffers and dies. The
+// lookups therefore run first in a child process of their own; an image
+// that kills the child is no image this command can read, and this
+// process, which later repeats only lookups the child survived, is never
+// put at risk by it.
+ProbeOutcome ListSafely(const std::string &strPath, std::vector<FoundFile> &vFound)
+{
+    int aPipe[2];
+    if (pipe(aPipe) != 0)
+        return PROBE_CRASHED;
+    const pid_t nChild = fork();
+    if (nChild < 0) {
+        close(aPipe[0]);
+        close(aPipe[1]);
+        return PROBE_CRASHED;
+    }
+    if (nChild == 0) {
+        close(aPipe[0]);
+        ListInChild(strPath, aPipe[1]);
+        _exit(0);
+    }
+    close(aPipe[1]);
+    ProbeOutcome eOutcome = PROBE_CRASHED;
+    FoundFile f;
+    for (;;) {
+        const ssize_t n = read(aPipe[0], &f, sizeof f);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != ssize_t(sizeof f))
+            break;
+        if (f.nTitleSet < 0) {
+            eOutcome = ProbeOutcome(f.nPart);
+            break;
+        }
+        vFound.push_back(f);
+    }
+    close(aPipe[0]);
+    int nStatus = 0;
+    while (waitpid(nChild, &nStatus, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+        eOutcome = PROBE_CRASHED;
+    return eOutcome;
+}
+
+} // namespace
+
 bool Disc::ListImage(std::string &strError)
 {
     int64_t llImageSize = -1;
@@ -304,41 +396,35 @@ bool Disc::ListImage(std::string &strError)
         llImageSize = llEnd < 0 ? -1 : int64_t(llEnd);
         close(nFd);
     }
-    DvdReaderPtr pDvd = OpenDvdReader(m_strPath);
-    if (!pDvd) {
+    std::vector<FoundFile> vFound;
+    switch (ListSafely(m_strPath, vFound)) {
+    case PROBE_LISTED: break;
+    case PROBE_NO_READER:
         strError = m_strPath + " is not a DVD image: the disc library cannot read its file system";
         return false;
-    }
-    // Every lookup walks the file system afresh, and a damaged one can take
-    // long to fail: the folder is looked for once before its ten hundred
-    // possible names are. A DVD's VIDEO_TS lists at most a few hundred files.
-    uint32_t nFolderSize = 0;
-    if (UDFFindFile(pDvd.get(), "/VIDEO_TS", &nFolderSize) == 0 || nFolderSize > kMaxFolderSize) {
+    case PROBE_NO_FOLDER:
         strError = m_strPath + " is not a DVD-Video image: its file system has no VIDEO_TS folder (the image may be "
                                "cut short, or hold another kind of disc)";
         return false;
+    default:
+        strError = m_strPath + " is not a DVD image that can be read: its file system is damaged beyond what the "
+                               "disc library can read";
+        return false;
     }
     std::map<int, StreamInfo> mStreams;
-    for (int nTitleSet = 0; nTitleSet <= 99; ++nTitleSet) {
-        for (int nPart = 0; nPart <= (nTitleSet ? 9 : 0); ++nPart) {
-            Part part;
-            part.strName = PartName(nTitleSet, nPart);
-            uint32_t nSize = 0;
-            const std::string strFile = "/VIDEO_TS/" + part.strName;
-            const uint32_t nSector = UDFFindFile(pDvd.get(), strFile.c_str(), &nSize);
-            if (nSector == 0)
-                continue;
-            part.llSize = int64_t(nSize);
-            part.bPresent = true;
-            // Only whole blocks can be read: a block the image's end cuts
-            // is lost with what follows it.
-            const int64_t llStart = int64_t(nSector) * kBlock;
-            const int64_t llHeld =
-                llImageSize < 0 ? part.llSize : std::max<int64_t>(0, (llImageSize - llStart) / kBlock * kBlock);
-            if (llHeld < part.llSize)
-                part.llMissingBytes = part.llSize - llHeld;
-            AddPart(mStreams, nTitleSet, nPart, part);
-        }
+    for (const FoundFile &f : vFound) {
+        Part part;
+        part.strName = PartName(f.nTitleSet, f.nPart);
+        part.llSize = int64_t(f.nSize);
+        part.bPresent = true;
+        // Only whole blocks can be read: a block the image's end cuts is
+        // lost with what follows it.
+        const int64_t llStart = int64_t(f.nSector) * kBlock;
+        const int64_t llHeld =
+            llImageSize < 0 ? part.llSize : std::max<int64_t>(0, (llImageSize - llStart) / kBlock * kBlock);
+        if (llHeld < part.llSize)
+            part.llMissingBytes = part.llSize - llHeld;
+        AddPart(mStreams, f.nTitleSet, f.nPart, part);
     }
     m_vStreams = InOrder(mStreams, false);
     if (m_vStreams.empty()) {

@@ -68,7 +68,7 @@ struct Outcome {
 Outcome Repair(const Bytes &source, bool bSalvage)
 {
     Memory mem = {&source, Bytes()};
-    const PellicorExtSource src = {&mem, &OpenNothing, &ReadAt, &Size};
+    const PellicorExtSource src = {&mem, &OpenNothing, &ReadAt, &Size, nullptr};
     const PellicorExtTarget dst = {&mem, &OpenNothing, &Write, &OpenNothing};
     PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
     Require(h != nullptr, "a job is made");
