@@ -4,19 +4,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <dvdread/dvd_udf.h>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "DiscTitleSource.h"
 #include "DvdReader.h"
 #include "ErrorText.h"
+#include "Isolated.h"
 #include "JoinedSource.h"
 
 namespace pellicor {
@@ -313,7 +312,7 @@ enum ProbeOutcome { PROBE_LISTED = 0, PROBE_NO_READER = 1, PROBE_NO_FOLDER = 2, 
 // The lookups themselves, in the child: every record written to nFd.
 void ListInChild(const std::string &strPath, int nFd)
 {
-    auto put = [nFd](const FoundFile &f) { return write(nFd, &f, sizeof f) == ssize_t(sizeof f); };
+    auto put = [nFd](const FoundFile &f) { return WriteAll(nFd, &f, sizeof f); };
     DvdReaderPtr pDvd = OpenDvdReader(strPath);
     if (!pDvd) {
         put(FoundFile{-1, PROBE_NO_READER, 0, 0});
@@ -339,50 +338,21 @@ void ListInChild(const std::string &strPath, int nFd)
     put(FoundFile{-1, PROBE_LISTED, 0, 0});
 }
 
-// The disc library reads a damaged file system carelessly: fuzzing found
-// mangled images on which its lookup reads past its buffers and dies. The
-// lookups therefore run first in a child process of their own; an image
-// that kills the child is no image this command can read, and this
-// process, which later repeats only lookups the child survived, is never
-// put at risk by it.
+// The lookups run in a child process first (Isolated.h); this process
+// later repeats only lookups the child survived.
 ProbeOutcome ListSafely(const std::string &strPath, std::vector<FoundFile> &vFound)
 {
-    int aPipe[2];
-    if (pipe(aPipe) != 0)
+    std::string strOut;
+    if (!RunIsolated([&strPath](int nFd) { ListInChild(strPath, nFd); }, strOut))
         return PROBE_CRASHED;
-    const pid_t nChild = fork();
-    if (nChild < 0) {
-        close(aPipe[0]);
-        close(aPipe[1]);
-        return PROBE_CRASHED;
-    }
-    if (nChild == 0) {
-        close(aPipe[0]);
-        ListInChild(strPath, aPipe[1]);
-        _exit(0);
-    }
-    close(aPipe[1]);
-    ProbeOutcome eOutcome = PROBE_CRASHED;
-    FoundFile f;
-    for (;;) {
-        const ssize_t n = read(aPipe[0], &f, sizeof f);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n != ssize_t(sizeof f))
-            break;
-        if (f.nTitleSet < 0) {
-            eOutcome = ProbeOutcome(f.nPart);
-            break;
-        }
+    for (size_t i = 0; i + sizeof(FoundFile) <= strOut.size(); i += sizeof(FoundFile)) {
+        FoundFile f;
+        std::memcpy(&f, strOut.data() + i, sizeof f);
+        if (f.nTitleSet < 0)
+            return ProbeOutcome(f.nPart);
         vFound.push_back(f);
     }
-    close(aPipe[0]);
-    int nStatus = 0;
-    while (waitpid(nChild, &nStatus, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
-        eOutcome = PROBE_CRASHED;
-    return eOutcome;
+    return PROBE_CRASHED; // the list never ended
 }
 
 } // namespace

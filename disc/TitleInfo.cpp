@@ -2,10 +2,12 @@
 #include "TitleInfo.h"
 
 #include <cstdio>
+#include <cstring>
 #include <dvdread/ifo_read.h>
 #include <set>
 
 #include "DvdReader.h"
+#include "Isolated.h"
 
 namespace pellicor {
 namespace disc {
@@ -27,11 +29,50 @@ static int64_t PlaybackMillis(const dvd_time_t &t)
     return llSeconds * 1000 + llFrameMillis;
 }
 
+// The IFO is read in a child process (Isolated.h): a damaged one can
+// make the disc library read past its buffers. Each title comes back as
+// its two numbers.
+static bool ReadTitleInfoHere(const std::string &strPath, int nTitleSet, std::vector<TitleInfo> &vTitles);
+
 bool ReadTitleInfo(const std::string &strPath, int nTitleSet, std::vector<TitleInfo> &vTitles)
 {
     vTitles.clear();
     if (nTitleSet < 1)
         return false;
+    std::string strOut;
+    const bool bRan = RunIsolated(
+        [&](int nFd) {
+            std::vector<TitleInfo> v;
+            if (!ReadTitleInfoHere(strPath, nTitleSet, v))
+                return;
+            for (const TitleInfo &t : v) {
+                const int64_t a[2] = {t.nChapters, t.llMillis};
+                if (!WriteAll(nFd, a, sizeof a))
+                    return;
+            }
+            const int64_t aEnd[2] = {-1, 0};
+            WriteAll(nFd, aEnd, sizeof aEnd);
+        },
+        strOut);
+    if (!bRan)
+        return false;
+    for (size_t i = 0; i + 2 * sizeof(int64_t) <= strOut.size(); i += 2 * sizeof(int64_t)) {
+        int64_t a[2];
+        std::memcpy(a, strOut.data() + i, sizeof a);
+        if (a[0] < 0)
+            return true;
+        TitleInfo t;
+        t.nChapters = int(a[0]);
+        t.llMillis = a[1];
+        vTitles.push_back(t);
+    }
+    vTitles.clear();
+    return false;
+}
+
+static bool ReadTitleInfoHere(const std::string &strPath, int nTitleSet, std::vector<TitleInfo> &vTitles)
+{
+    vTitles.clear();
     DvdReaderPtr pDvd = OpenDvdReader(strPath);
     if (!pDvd)
         return false;

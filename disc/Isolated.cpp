@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: Zlib
+#include "Isolated.h"
+
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pellicor {
+namespace disc {
+
+bool WriteAll(int nFd, const void *p, size_t nLen)
+{
+    const char *pc = static_cast<const char *>(p);
+    while (nLen > 0) {
+        const ssize_t n = write(nFd, pc, nLen);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        pc += n;
+        nLen -= size_t(n);
+    }
+    return true;
+}
+
+bool RunIsolated(const std::function<void(int nFd)> &work, std::string &strOut)
+{
+    strOut.clear();
+    int aPipe[2];
+    if (pipe(aPipe) != 0)
+        return false;
+    const pid_t nChild = fork();
+    if (nChild < 0) {
+        close(aPipe[0]);
+        close(aPipe[1]);
+        return false;
+    }
+    if (nChild == 0) {
+        // Only the work and then _exit: nothing of the parent's state is
+        // cleaned up twice.
+        close(aPipe[0]);
+        work(aPipe[1]);
+        _exit(0);
+    }
+    close(aPipe[1]);
+    char ab[4096];
+    for (;;) {
+        const ssize_t n = read(aPipe[0], ab, sizeof ab);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        strOut.append(ab, size_t(n));
+    }
+    close(aPipe[0]);
+    int nStatus = 0;
+    while (waitpid(nChild, &nStatus, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
+} // namespace disc
+} // namespace pellicor
