@@ -2,6 +2,7 @@
 #include "Isolated.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,10 @@ bool RunIsolated(const std::function<void(int nFd)> &work, std::string &strOut)
     int aPipe[2];
     if (pipe(aPipe) != 0)
         return false;
+    // What this process has buffered for its streams would otherwise be in
+    // the child's copy too, and written twice if anything there flushes it
+    // (a sanitizer's exit does).
+    std::fflush(nullptr);
     const pid_t nChild = fork();
     if (nChild < 0) {
         close(aPipe[0]);
