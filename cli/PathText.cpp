@@ -12,7 +12,7 @@ namespace cli {
 
 // Length of the well-formed UTF-8 sequence at p (at most nLeft bytes), with
 // its code point in *pCode, or 0 when the bytes there are not one.
-static size_t DecodeOne(const unsigned char *p, size_t nLeft, uint32_t *pCode)
+static size_t DecodeOne(const unsigned char *p, size_t nLeft, uint32_t *pCode, bool bSurrogates = false)
 {
     const uint32_t c = p[0];
     if (c < 0x80) {
@@ -38,25 +38,10 @@ static size_t DecodeOne(const unsigned char *p, size_t nLeft, uint32_t *pCode)
             return 0;
         v = (v << 6) | (p[k] & 0x3F);
     }
-    if (v < nMin || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+    if (v < nMin || v > 0x10FFFF || (!bSurrogates && v >= 0xD800 && v <= 0xDFFF))
         return 0;
     *pCode = v;
     return nLen;
-}
-
-bool IsValidUtf8(const std::string &strText)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(strText.data());
-    size_t nLeft = strText.size();
-    while (nLeft > 0) {
-        uint32_t c;
-        size_t n = DecodeOne(p, nLeft, &c);
-        if (n == 0)
-            return false;
-        p += n;
-        nLeft -= n;
-    }
-    return true;
 }
 
 String16 Utf8ToUtf16(const std::string &strText)
@@ -66,7 +51,7 @@ String16 Utf8ToUtf16(const std::string &strText)
     size_t nLeft = strText.size();
     while (nLeft > 0) {
         uint32_t c;
-        size_t n = DecodeOne(p, nLeft, &c);
+        size_t n = DecodeOne(p, nLeft, &c, true);
         if (n == 0)
             break;
         if (c >= 0x10000) {

@@ -13,10 +13,9 @@ namespace cli {
 
 typedef std::basic_string<pellicor_char16> String16;
 
-// True when the bytes are well-formed UTF-8: shortest forms only, no
-// surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const std::string &strText);
-// The UTF-16 form of well-formed UTF-8; only for text IsValidUtf8 accepts.
+// The UTF-16 form of UTF-8 text, a surrogate encoded on its own (what a
+// Windows name with an unpaired one becomes, Wide.h) back as that unit;
+// the conversion stops at the first byte that is neither.
 String16 Utf8ToUtf16(const std::string &strText);
 // The name as it can be shown in a message: every byte that is not part of
 // well-formed UTF-8, and every control character, as \xNN. With

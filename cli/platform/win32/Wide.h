@@ -15,7 +15,8 @@ namespace cli {
 std::wstring WidePath(const std::string &strPath);
 // UTF-8 of nLen UTF-16 units. A surrogate without its partner (a name
 // Windows allows) keeps its value in the three bytes UTF-8 would give it,
-// which IsValidUtf8 refuses: such a name is told, not silently changed.
+// which Utf8ToUtf16 turns back into that unit: such a file is opened by
+// its own name, and shown with those bytes escaped.
 std::string Utf8FromWide(const wchar_t *pszText, size_t nLen);
 
 } // namespace cli
