@@ -13,17 +13,10 @@
 #include "PartsTarget.h"
 #include "PathText.h"
 #include "platform/ErrorText.h"
+#include "platform/FileSystem.h"
 
 namespace pellicor {
 namespace cli {
-
-static FileIdentity Identity(const struct stat &st)
-{
-    FileIdentity id;
-    id.llVolume = uint64_t(st.st_dev);
-    id.llIndex = uint64_t(st.st_ino);
-    return id;
-}
 
 static int Tell(int nStatus, const std::string &strMessage)
 {
@@ -102,9 +95,9 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
     }
     // A target must never be the image itself, whatever it is called.
     FileIdentity idSource = {};
-    struct stat stIdentity;
-    if (disc.Kind() != disc::DISC_FOLDER && stat(strSource.c_str(), &stIdentity) == 0)
-        idSource = Identity(stIdentity);
+    PathInfo infoSource;
+    if (disc.Kind() != disc::DISC_FOLDER && Examine(strSource, infoSource) == 0)
+        idSource = infoSource.id;
 
     bool bAny = false;
     for (const disc::StreamInfo &info : disc.Streams()) {
@@ -168,30 +161,29 @@ int TitlePlan::AddJoin(const std::vector<std::string> &vParts, const std::string
                        std::vector<std::unique_ptr<BatchItem>> &vItems)
 {
     int64_t llSize = 0;
-    struct stat stTarget;
-    const bool bTargetExists = stat(strTarget.c_str(), &stTarget) == 0;
-    struct stat stFirst = {};
+    PathInfo infoTarget;
+    const bool bTargetExists = Examine(strTarget, infoTarget) == 0;
+    FileIdentity idFirst = {};
     for (size_t i = 0; i < vParts.size(); ++i) {
-        struct stat st;
-        if (stat(vParts[i].c_str(), &st) != 0) {
-            const int nErr = errno;
+        PathInfo info;
+        if (const int nErr = Examine(vParts[i], info)) {
             return Tell(EXIT_SOURCE, "cannot open " + Printable(vParts[i]) + " for reading: " + ErrorText(nErr));
         }
-        if (!S_ISREG(st.st_mode))
+        if (!info.bRegular)
             return Tell(EXIT_SOURCE, "cannot join " + Printable(vParts[i]) + ": it is not a regular file");
-        if (bTargetExists && st.st_dev == stTarget.st_dev && st.st_ino == stTarget.st_ino)
+        if (bTargetExists && info.id == infoTarget.id)
             return Tell(EXIT_TARGET, "refusing to write " + Printable(strTarget) + ": it is the source " +
                                          Printable(vParts[i]) + " itself; choose another target");
         if (i == 0)
-            stFirst = st;
-        llSize += int64_t(st.st_size);
+            idFirst = info.id;
+        llSize += info.llSize;
     }
     m_vStreams.emplace_back(new disc::JoinedSource(vParts));
     std::unique_ptr<BatchItem> pItem(new BatchItem);
     pItem->strSource = vParts.size() == 1 ? vParts[0] : vParts[0] + " + " + std::to_string(vParts.size() - 1) + " more";
     pItem->strTarget = strTarget;
     pItem->bKeepClock = true;
-    pItem->source.Adopt(m_vStreams.back().get(), Identity(stFirst), llSize);
+    pItem->source.Adopt(m_vStreams.back().get(), idFirst, llSize);
     vItems.push_back(std::move(pItem));
     return EXIT_OK;
 }
