@@ -74,8 +74,6 @@ public:
     void SetTarget(const PellicorExtTarget *pTarget);
     PellicorExtStats GetStats() const;
     PellicorExtSalvageStats GetSalvageStats() const;
-    int64_t GetFirstCellPos() const { return m_llFirstCellPos.load(); }
-    int64_t GetSourceSize() const { return m_llSrcSize.load(); }
     // Only between runs.
     PellicorExtError GetLastError() const { return m_lastError; }
     const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }

@@ -105,7 +105,7 @@ TEST_F(FaultInjection, StopInTheSearchLeavesTheTargetAlone)
     job.SetSourcePlan(plan);
     job.SetDiagnosticStream(nullptr);
     job.StartRun();
-    while (job.GetSourceSize() == 0 && job.IsLive())
+    while (job.GetStats().llSourceSize == 0 && job.IsLive())
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     ASSERT_TRUE(job.IsLive()) << "the search ended before the stop";
