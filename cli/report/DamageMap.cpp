@@ -131,17 +131,38 @@ static std::string JumpRow(const MapJump &j, const std::string &strId, size_t nR
     return row + Cell(EscapeHtml(j.strNote)) + "</tr>\n";
 }
 
+// The table is cut into chunks of kChunkRows rows, each a table of its
+// own that the browser lays out only once it scrolls into view: one table
+// of ten thousand rows takes chromium a second to lay out, the chunks a
+// tenth of that. Fixed columns keep the chunks aligned.
+static const size_t kChunkRows = 250;
+// What a chunk is thought to measure before it is laid out.
+static const int kRowPixels = 25;
+
+static std::string ChunkStart(size_t nRows, const std::string &strColumns)
+{
+    return "<div class=\"chunk\" style=\"contain-intrinsic-size: auto " + std::to_string(nRows * kRowPixels) +
+           "px\">\n<table class=\"list\">" + strColumns + "<tbody>\n";
+}
+
 // Every stretch and jump in source order; at one offset the stretch comes
 // first (a jump sits at the pack after the damage before it).
 static std::string Table(const MapTrack &t, const std::string &strId)
 {
     const bool bPlace = KnowsPlace(t);
-    std::string out = "<table class=\"list\" id=\"" + strId +
-                      "-list\">\n<thead><tr><th>#</th><th>kind</th><th>offset</th><th>bytes</th><th>time</th>"
-                      "<th>lost</th>" +
-                      std::string(bPlace ? "<th>where</th>" : "") + "<th>note</th></tr></thead>\n<tbody>\n";
+    const std::string strColumns =
+        "<colgroup><col class=\"c-row\"><col class=\"c-kind\"><col class=\"c-offset\"><col class=\"c-bytes\">"
+        "<col class=\"c-time\"><col class=\"c-lost\">" +
+        std::string(bPlace ? "<col class=\"c-where\">" : "") + "<col></colgroup>";
+    const size_t nRows = t.vStretches.size() + t.vJumps.size();
+    std::string out = "<div class=\"list\" id=\"" + strId + "-list\">\n<table class=\"list\">" + strColumns +
+                      "<thead><tr><th>#</th><th>kind</th><th>offset</th><th>bytes</th><th>time</th><th>lost</th>" +
+                      std::string(bPlace ? "<th>where</th>" : "") + "<th>note</th></tr></thead></table>\n";
     size_t s = 0, j = 0;
-    while (s < t.vStretches.size() || j < t.vJumps.size()) {
+    while (s + j < nRows) {
+        if ((s + j) % kChunkRows == 0)
+            out += (s + j ? "</tbody></table>\n</div>\n" : "") +
+                   ChunkStart(std::min(kChunkRows, nRows - (s + j)), strColumns);
         if (j == t.vJumps.size() || (s < t.vStretches.size() && t.vStretches[s].llOffset <= t.vJumps[j].llOffset)) {
             out += StretchRow(t.vStretches[s], strId + "-s" + std::to_string(s), s + j + 1, bPlace);
             ++s;
@@ -150,7 +171,7 @@ static std::string Table(const MapTrack &t, const std::string &strId)
             ++j;
         }
     }
-    return out + "</tbody>\n</table>\n";
+    return out + "</tbody></table>\n</div>\n</div>\n";
 }
 
 static std::string Track(const MapTrack &track, size_t nIndex)

@@ -35,7 +35,11 @@ i.k-chapter { background: #333; width: .15em !important; }
 .mark:hover, .mark:focus, .mark.on { stroke: #000; stroke-width: 1.5; }
 .details { min-height: 1.6em; background: #f4f4f4; border-radius: 4px; padding: .4em .7em; margin: .4em 0 .8em; }
 .details table { margin-top: .3em; }
-table.list { border-collapse: collapse; min-width: 60%; font-variant-numeric: tabular-nums; }
+table.list { table-layout: fixed; width: 100%; border-collapse: collapse; font-variant-numeric: tabular-nums; }
+.chunk { content-visibility: auto; }
+col.c-row { width: 4.5em; } col.c-kind { width: 9em; } col.c-offset { width: 8.5em; } col.c-bytes { width: 7em; }
+col.c-time { width: 7.5em; } col.c-lost { width: 6em; } col.c-where { width: 14em; }
+th, td { overflow-wrap: anywhere; }
 th, td { padding: 2px 10px 2px 4px; border-bottom: 1px solid #e2e2e2; text-align: left; vertical-align: top; }
 th { border-bottom: 2px solid #bbb; }
 td:nth-child(1), td:nth-child(3), td:nth-child(4) { text-align: right; }
@@ -52,6 +56,7 @@ footer { margin-top: 2em; color: #777; font-size: .9em; }
 @media print {
   body { max-width: none; margin: 0; }
   .details { display: none; }
+  .chunk { content-visibility: visible; }
   tr { break-inside: avoid; }
 }
 )CSS";
@@ -76,6 +81,7 @@ const char kMapScript[] = R"JS(
   function show(mark, pin) {
     var track = mark.closest("section"), box = track.querySelector(".details");
     var rows = rowsOf(mark), head = track.querySelector("table.list thead");
+    var columns = track.querySelector("table.list colgroup");
     box.textContent = "";
     var title = mark.querySelector("title");
     var line = document.createElement("div");
@@ -83,6 +89,7 @@ const char kMapScript[] = R"JS(
     box.appendChild(line);
     var table = document.createElement("table");
     table.className = "list";
+    if (columns) table.appendChild(columns.cloneNode(true));
     if (head) table.appendChild(head.cloneNode(true));
     var body = document.createElement("tbody");
     rows.slice(0, shown).forEach(function (r) { var c = r.cloneNode(true); c.removeAttribute("id"); body.appendChild(c); });
