@@ -29,7 +29,7 @@ i.k-chapter { background: #333; width: .15em !important; }
 .jump line { stroke: var(--jump); stroke-width: 2; }
 .jump path { fill: var(--jump); }
 .chapter { stroke: #333; stroke-width: 1.5; }
-.tick { stroke: #888; }
+.tick { stroke: #bbb; }
 .axis { font-size: 12px; fill: #555; }
 .mark { cursor: pointer; outline: none; }
 .mark:hover, .mark:focus, .mark.on { stroke: #000; stroke-width: 1.5; }
