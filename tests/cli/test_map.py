@@ -132,16 +132,22 @@ def expected_rows(entry):
 
 
 class MapCase(cli.Dir):
-    def browse(self, page, *args, fragment=""):
+    def browse(self, page, *args, fragment="", console=True):
         """Chromium opens the page offline; its stdout and the run."""
         if not CHROMIUM:
             self.fail("chromium is not installed (scripts/install-deps.sh installs it)")
         profile = self.path(".chromium")
         cmd = [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--hide-scrollbars",
-               "--user-data-dir=" + profile] + OFFLINE + list(args) + ["file://" + os.path.abspath(page) + fragment]
+               "--enable-logging=stderr", "--v=0", "--user-data-dir=" + profile] + OFFLINE + list(args) + \
+              ["file://" + os.path.abspath(page) + fragment]
         p = subprocess.run(cmd, capture_output=True, timeout=120)
         shutil.rmtree(profile, True)
-        self.assertEqual(p.returncode, 0, p.stderr.decode(errors="replace")[-2000:])
+        err = p.stderr.decode(errors="replace")
+        self.assertEqual(p.returncode, 0, err[-2000:])
+        # The console stays silent: no script error, nothing the page's
+        # policy had to refuse.
+        if console:
+            self.assertEqual([line for line in err.splitlines() if ":CONSOLE" in line], [])
         return p.stdout.decode()
 
     def dom(self, page, fragment=""):
@@ -260,7 +266,7 @@ class OfflineTest(MapCase):
         """The URLs the page itself asked the network for, from chromium's
         network log (the browser's own requests have no origin)."""
         log = self.path("net.json")
-        self.browse(page, "--dump-dom", "--log-net-log=" + log)
+        self.browse(page, "--dump-dom", "--log-net-log=" + log, console=page.endswith("map.html"))
         with open(log) as f:
             events = json.load(f)
         names = {v: k for k, v in events["constants"]["logEventTypes"].items()}
