@@ -19,7 +19,8 @@ enum {
     OPT_JOIN,
     OPT_KEEP_CLOCK,
     OPT_ALLOW_GAPS,
-    OPT_SALVAGE
+    OPT_SALVAGE,
+    OPT_MAP_PAGE
 };
 
 static const struct option kRepairOptions[] = {
@@ -38,6 +39,7 @@ static const struct option kRepairOptions[] = {
     {"keep-clock", no_argument, nullptr, OPT_KEEP_CLOCK},
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {"salvage", no_argument, nullptr, OPT_SALVAGE},
+    {"report", required_argument, nullptr, OPT_MAP_PAGE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -49,6 +51,7 @@ static const struct option kScanOptions[] = {
     {"menus", no_argument, nullptr, OPT_MENUS},
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {"salvage", no_argument, nullptr, OPT_SALVAGE},
+    {"html", required_argument, nullptr, OPT_MAP_PAGE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -160,6 +163,13 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
             }
             break;
         case OPT_SALVAGE: options.bSalvage = true; break;
+        case OPT_MAP_PAGE:
+            if (*optarg == '\0') {
+                strError = std::string("option '--") + (bRepair ? "report" : "html") + "' needs a file name";
+                return false;
+            }
+            options.strMapPage = optarg;
+            break;
         case ':':
         default: strError = OptionError(c, pLong, argc, argv); return false;
         }

@@ -27,6 +27,7 @@ struct Options {
     bool bSalvage = false;    // the salvage stage between reader and writer
     int nJobs = 0;            // 0: one per processor
     std::string strOutDir;
+    std::string strMapPage; // scan --html, repair --report: the damage map page
     std::vector<std::string> vOperands;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
+#include "report/MapOutput.h"
 
 namespace pellicor {
 namespace cli {
@@ -118,6 +119,11 @@ int RunRepairCommand(int argc, char **argv)
             vItems.back()->strTarget = strTarget;
         }
     }
+    if (!options.strMapPage.empty()) {
+        const std::string strClash = MapPageClash(options.strMapPage, options.vOperands, vItems);
+        if (!strClash.empty())
+            return UsageError("repair", strClash);
+    }
     if (options.bKeepClock)
         for (auto &pItem : vItems)
             pItem->bKeepClock = true;
@@ -149,7 +155,8 @@ int RunRepairCommand(int argc, char **argv)
         if (item.nStatus == EXIT_OK && !bQuiet)
             PrintSummary(item, bRescue, bSalvage);
     });
-    return plan.Finish(batch.Run(vItems), options.bAllowGaps);
+    const int nStatus = plan.Finish(batch.Run(vItems), options.bAllowGaps);
+    return options.strMapPage.empty() ? nStatus : WriteMapPage(options.strMapPage, vItems, nStatus);
 }
 
 } // namespace cli

@@ -12,6 +12,7 @@
 #include "PathText.h"
 #include "SalvageReport.h"
 #include "TitlePlan.h"
+#include "report/MapOutput.h"
 
 namespace pellicor {
 namespace cli {
@@ -155,6 +156,11 @@ int RunScanCommand(int argc, char **argv)
         vItems.emplace_back(new BatchItem);
         vItems.back()->strSource = strFile;
     }
+    if (!options.strMapPage.empty()) {
+        const std::string strClash = MapPageClash(options.strMapPage, options.vOperands, vItems);
+        if (!strClash.empty())
+            return UsageError("scan", strClash);
+    }
     BatchSettings settings;
     settings.nJobs = 1; // one file after another: the report reads in order
     settings.bRescue = options.bRescue;
@@ -175,7 +181,9 @@ int RunScanCommand(int argc, char **argv)
             PrintText(item, bSalvage);
     });
     const int nRunStatus = batch.Run(vItems);
-    const int nStatus = plan.Finish(nPlanStatus != EXIT_OK ? nPlanStatus : nRunStatus, options.bAllowGaps);
+    int nStatus = plan.Finish(nPlanStatus != EXIT_OK ? nPlanStatus : nRunStatus, options.bAllowGaps);
+    if (!options.strMapPage.empty())
+        nStatus = WriteMapPage(options.strMapPage, vItems, nStatus);
     if (bJson) {
         std::printf("{\"schema\": 1, \"files\": [\n");
         for (size_t i = 0; i < vJson.size(); ++i)

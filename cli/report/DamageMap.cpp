@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: Zlib
+#include "DamageMap.h"
+
+#include <algorithm>
+
+#include "MapAssets.h"
+#include "MapBar.h"
+#include "MapText.h"
+#include "Units.h"
+
+namespace pellicor {
+namespace cli {
+
+// Nothing but what is inline may load: the page is read offline, and a
+// name that slipped through escaping could still fetch nothing.
+static const char kPolicy[] = "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'";
+static const char kDash[] = "\u2014";
+
+static std::string Number(int64_t ll)
+{
+    return std::to_string(static_cast<long long>(ll));
+}
+
+static std::string Plural(size_t n, const char *pszOne, const char *pszMany)
+{
+    return std::to_string(n) + " " + (n == 1 ? pszOne : pszMany);
+}
+
+static MapTrack Sorted(const MapTrack &track)
+{
+    MapTrack t = track;
+    std::stable_sort(t.vStretches.begin(), t.vStretches.end(),
+                     [](const MapStretch &a, const MapStretch &b) { return a.llOffset < b.llOffset; });
+    std::stable_sort(t.vJumps.begin(), t.vJumps.end(),
+                     [](const MapJump &a, const MapJump &b) { return a.llOffset < b.llOffset; });
+    return t;
+}
+
+static std::string Seconds(const std::optional<double> &d, std::string (*pfnFormat)(double))
+{
+    return d ? pfnFormat(*d) : std::string(kDash);
+}
+
+static bool KnowsPlace(const MapTrack &t)
+{
+    for (const MapStretch &s : t.vStretches)
+        if (s.nTitle > 0)
+            return true;
+    return false;
+}
+
+static std::string Place(const MapStretch &s)
+{
+    if (s.nTitle <= 0)
+        return kDash;
+    std::string str = "title " + std::to_string(s.nTitle);
+    if (s.nChapter > 0)
+        str += ", chapter " + std::to_string(s.nChapter);
+    if (s.nCell > 0)
+        str += ", cell " + std::to_string(s.nCell);
+    return str;
+}
+
+// The counts and sizes the page can tell from the stretches themselves.
+static std::string Totals(const MapTrack &t)
+{
+    static const MapStretchKind kOrder[] = {MAP_DAMAGED, MAP_UNREADABLE, MAP_UNREAD, MAP_SALVAGED};
+    std::string str;
+    double dLost = 0;
+    bool bLostKnown = false;
+    for (MapStretchKind e : kOrder) {
+        size_t n = 0;
+        int64_t llBytes = 0;
+        for (const MapStretch &s : t.vStretches)
+            if (s.eKind == e) {
+                ++n;
+                llBytes += s.llLength;
+            }
+        if (n)
+            str += (str.empty() ? "" : "; ") + std::to_string(n) + " " + KindName(e) +
+                   (n == 1 ? " stretch, " : " stretches, ") + GroupedNumber(llBytes) + " bytes";
+    }
+    for (const MapStretch &s : t.vStretches)
+        if (s.dLostSeconds) {
+            dLost += *s.dLostSeconds;
+            bLostKnown = true;
+        }
+    for (const MapJump &j : t.vJumps)
+        if (j.dLostSeconds) {
+            dLost += *j.dLostSeconds;
+            bLostKnown = true;
+        }
+    if (!t.vJumps.empty())
+        str += (str.empty() ? "" : "; ") + Plural(t.vJumps.size(), "clock jump", "clock jumps");
+    if (str.empty())
+        return "no damage, no clock jump";
+    if (bLostKnown)
+        str += "; lost about " + LostTime(dLost) +
+               (t.dDurationSeconds ? " of " + PlayTime(*t.dDurationSeconds) : std::string());
+    return str;
+}
+
+static std::string Cell(const std::string &strText)
+{
+    return "<td>" + strText + "</td>";
+}
+
+static std::string StretchRow(const MapStretch &s, const std::string &strId, size_t nRow, bool bPlace)
+{
+    const std::string strOffset = Number(s.llOffset), strLength = Number(s.llLength);
+    std::string row = "<tr id=\"" + strId + "\" data-kind=\"" + KindName(s.eKind) + "\" data-offset=\"" + strOffset +
+                      "\" data-length=\"" + strLength + "\">";
+    row += Cell(std::to_string(nRow)) + Cell(KindName(s.eKind)) + Cell(strOffset) + Cell(strLength) +
+           Cell(Seconds(s.dStartSeconds, PlayTime)) + Cell(Seconds(s.dLostSeconds, LostTime));
+    if (bPlace)
+        row += Cell(Place(s));
+    return row + Cell(EscapeHtml(s.strNote)) + "</tr>\n";
+}
+
+static std::string JumpRow(const MapJump &j, const std::string &strId, size_t nRow, bool bPlace)
+{
+    const std::string strOffset = Number(j.llOffset);
+    std::string row = "<tr id=\"" + strId + "\" data-kind=\"jump\" data-offset=\"" + strOffset + "\">";
+    row += Cell(std::to_string(nRow)) + Cell("clock jump") + Cell(strOffset) + Cell(kDash) +
+           Cell(Seconds(j.dSeconds, PlayTime)) + Cell(Seconds(j.dLostSeconds, LostTime));
+    if (bPlace)
+        row += Cell(kDash);
+    return row + Cell(EscapeHtml(j.strNote)) + "</tr>\n";
+}
+
+// The table is cut into chunks of kChunkRows rows, each a table of its
+// own that the browser lays out only once it scrolls into view: one table
+// of ten thousand rows takes chromium a second to lay out, the chunks a
+// tenth of that. Fixed columns keep the chunks aligned.
+static const size_t kChunkRows = 250;
+// What a chunk is thought to measure before it is laid out.
+static const int kRowPixels = 25;
+
+static std::string ChunkStart(size_t nRows, const std::string &strColumns)
+{
+    return "<div class=\"chunk\" style=\"contain-intrinsic-size: auto " + std::to_string(nRows * kRowPixels) +
+           "px\">\n<table class=\"list\">" + strColumns + "<tbody>\n";
+}
+
+// Every stretch and jump in source order; at one offset the stretch comes
+// first (a jump sits at the pack after the damage before it).
+static std::string Table(const MapTrack &t, const std::string &strId)
+{
+    const bool bPlace = KnowsPlace(t);
+    const std::string strColumns =
+        "<colgroup><col class=\"c-row\"><col class=\"c-kind\"><col class=\"c-offset\"><col class=\"c-bytes\">"
+        "<col class=\"c-time\"><col class=\"c-lost\">" +
+        std::string(bPlace ? "<col class=\"c-where\">" : "") + "<col></colgroup>";
+    const size_t nRows = t.vStretches.size() + t.vJumps.size();
+    std::string out = "<div class=\"list\" id=\"" + strId + "-list\">\n<table class=\"list\">" + strColumns +
+                      "<thead><tr><th>#</th><th>kind</th><th>offset</th><th>bytes</th><th>time</th><th>lost</th>" +
+                      std::string(bPlace ? "<th>where</th>" : "") + "<th>note</th></tr></thead></table>\n";
+    size_t s = 0, j = 0;
+    while (s + j < nRows) {
+        if ((s + j) % kChunkRows == 0)
+            out += (s + j ? "</tbody></table>\n</div>\n" : "") +
+                   ChunkStart(std::min(kChunkRows, nRows - (s + j)), strColumns);
+        if (j == t.vJumps.size() || (s < t.vStretches.size() && t.vStretches[s].llOffset <= t.vJumps[j].llOffset)) {
+            out += StretchRow(t.vStretches[s], strId + "-s" + std::to_string(s), s + j + 1, bPlace);
+            ++s;
+        } else {
+            out += JumpRow(t.vJumps[j], strId + "-j" + std::to_string(j), s + j + 1, bPlace);
+            ++j;
+        }
+    }
+    return out + "</tbody></table>\n</div>\n</div>\n";
+}
+
+static std::string Track(const MapTrack &track, size_t nIndex)
+{
+    const MapTrack t = Sorted(track);
+    const std::string strId = "t" + std::to_string(nIndex);
+    std::string out = "<section class=\"track\" id=\"" + strId + "\">\n<h2>" + EscapeHtml(t.strLabel) + "</h2>\n";
+    std::string strFacts = GroupedNumber(t.llSize) + " bytes (" + FormatBytes(t.llSize) + ")";
+    if (t.dDurationSeconds)
+        strFacts += ", " + PlayTime(*t.dDurationSeconds) + " of playback";
+    strFacts += UsesPlayTime(t) ? "; the bar runs in playback time" : "; the bar runs by byte offset";
+    out += "<p class=\"facts\">" + strFacts + "</p>\n<ul class=\"summary\">\n";
+    for (const std::string &strLine : t.vSummary)
+        out += "<li>" + EscapeHtml(strLine) + "</li>\n";
+    out += "<li class=\"totals\">" + EscapeHtml(Totals(t)) + "</li>\n</ul>\n";
+    const std::string strBar = MapBarSvg(t, strId);
+    if (!strBar.empty())
+        out += strBar + "<div class=\"details\" aria-live=\"polite\">Point at or click a mark on the bar for its "
+                        "details.</div>\n";
+    if (!t.vStretches.empty() || !t.vJumps.empty())
+        out += Table(t, strId);
+    return out + "</section>\n";
+}
+
+static const char kLegend[] =
+    "<p class=\"legend\"><span><i class=\"good\"></i>good</span><span><i class=\"k-damaged\"></i>damaged "
+    "(dropped)</span><span><i class=\"k-unreadable\"></i>unreadable (read as zeros)</span><span><i "
+    "class=\"k-unread\"></i>not read</span><span><i class=\"k-salvaged\"></i>salvaged (rebuilt)</span><span><i "
+    "class=\"k-jump\"></i>clock jump</span><span><i class=\"k-chapter\"></i>chapter</span></p>\n";
+
+std::string DamageMapHtml(const DamageMapPage &page)
+{
+    const std::string strTitle = EscapeHtml(page.strTitle);
+    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                      "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+                      std::string(kPolicy) +
+                      "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+                      strTitle + "</title>\n<style>" + kMapStyle + "</style>\n</head>\n<body>\n<h1>" + strTitle +
+                      "</h1>\n" + kLegend;
+    for (size_t i = 0; i < page.vTracks.size(); ++i)
+        out += Track(page.vTracks[i], i);
+    return out + "<footer>Offsets are bytes from the start of each file or title set.</footer>\n<script>" + kMapScript +
+           "</script>\n</body>\n</html>\n";
+}
+
+} // namespace cli
+} // namespace pellicor

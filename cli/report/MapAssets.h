@@ -1,0 +1,16 @@
+/* SPDX-License-Identifier: Zlib */
+// The damage map's style sheet and script, written into every page: the
+// page must open anywhere, offline, from the one file.
+#ifndef PELLICOR_CLI_REPORT_MAPASSETS_H
+#define PELLICOR_CLI_REPORT_MAPASSETS_H
+
+namespace pellicor {
+namespace cli {
+
+extern const char kMapStyle[];
+extern const char kMapScript[];
+
+} // namespace cli
+} // namespace pellicor
+
+#endif

@@ -1,0 +1,26 @@
+/* SPDX-License-Identifier: Zlib */
+// What the damage map is told about the files of a scan or a repair, from
+// what their runs found: byte offsets, lengths and kinds of every stretch,
+// the clock jumps and what salvage did. Playback times are not known here
+// yet and are left unknown, so the bars run by byte offset.
+#ifndef PELLICOR_CLI_REPORT_MAPFROMRUN_H
+#define PELLICOR_CLI_REPORT_MAPFROMRUN_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Batch.h"
+#include "DamageMap.h"
+
+namespace pellicor {
+namespace cli {
+
+// One track per item that has ended, in command-line order; strTitle
+// names the page.
+DamageMapPage MapPageFromItems(const std::vector<std::unique_ptr<BatchItem>> &vItems, const std::string &strTitle);
+
+} // namespace cli
+} // namespace pellicor
+
+#endif
