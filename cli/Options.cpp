@@ -19,7 +19,8 @@ enum {
     OPT_JOIN,
     OPT_KEEP_CLOCK,
     OPT_ALLOW_GAPS,
-    OPT_SALVAGE
+    OPT_SALVAGE,
+    OPT_ASCII
 };
 
 static const struct option kRepairOptions[] = {
@@ -38,6 +39,7 @@ static const struct option kRepairOptions[] = {
     {"keep-clock", no_argument, nullptr, OPT_KEEP_CLOCK},
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {"salvage", no_argument, nullptr, OPT_SALVAGE},
+    {"json", no_argument, nullptr, OPT_JSON},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -49,6 +51,7 @@ static const struct option kScanOptions[] = {
     {"menus", no_argument, nullptr, OPT_MENUS},
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {"salvage", no_argument, nullptr, OPT_SALVAGE},
+    {"ascii", no_argument, nullptr, OPT_ASCII},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -160,6 +163,7 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
             }
             break;
         case OPT_SALVAGE: options.bSalvage = true; break;
+        case OPT_ASCII: options.bAscii = true; break;
         case ':':
         default: strError = OptionError(c, pLong, argc, argv); return false;
         }

@@ -26,6 +26,7 @@ struct Options {
     long long llPartSize = 0; // 0: the largest a part may be
     bool bSalvage = false;    // the salvage stage between reader and writer
     int nJobs = 0;            // 0: one per processor
+    bool bAscii = false;      // the scan's map bar in plain characters
     std::string strOutDir;
     std::vector<std::string> vOperands;
 };

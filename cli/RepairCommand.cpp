@@ -6,9 +6,11 @@
 #include "Commands.h"
 #include "Damage.h"
 #include "ExitStatus.h"
+#include "FileReport.h"
 #include "Help.h"
 #include "Options.h"
 #include "PathText.h"
+#include "ReportJson.h"
 #include "SalvageReport.h"
 #include "TitlePlan.h"
 #include "platform/ErrorText.h"
@@ -145,11 +147,20 @@ int RunRepairCommand(int argc, char **argv)
     const bool bQuiet = options.bQuiet;
     const bool bRescue = options.bRescue;
     const bool bSalvage = options.bSalvage;
-    Batch batch(settings, [bQuiet, bRescue, bSalvage](const BatchItem &item) {
-        if (item.nStatus == EXIT_OK && !bQuiet)
+    const bool bJson = options.bJson;
+    // With --json the report of each file, as scan --json makes it, with
+    // the repair's result, in place of the summary: one read gives both.
+    std::vector<std::string> vJson;
+    Batch batch(settings, [bQuiet, bRescue, bSalvage, bJson, &vJson](const BatchItem &item) {
+        if (bJson)
+            vJson.push_back(FileReportJson(MakeFileReport(item, true), bSalvage));
+        else if (item.nStatus == EXIT_OK && !bQuiet)
             PrintSummary(item, bRescue, bSalvage);
     });
-    return plan.Finish(batch.Run(vItems), options.bAllowGaps);
+    const int nStatus = plan.Finish(batch.Run(vItems), options.bAllowGaps);
+    if (bJson)
+        PrintJsonDocument(vJson);
+    return nStatus;
 }
 
 } // namespace cli
