@@ -31,6 +31,7 @@ struct BatchSettings {
     // The engine's lines carry the file's name: several files are repaired.
     bool bLabelLines;
     ProgressBar::Mode eProgress;
+    int nProgressFd = -1; // --progress=FD: blocks for programs there
 };
 
 // One file of the batch. strTarget empty: a scan, which writes nothing.
@@ -68,6 +69,7 @@ private:
     void EndItem(BatchItem &item, StopRequest eStop);
     void Fail(BatchItem &item, int nStatus, const std::string &strMessage);
     void ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems);
+    int Settle(std::vector<std::unique_ptr<BatchItem>> &vItems, std::vector<BatchItem *> &vRunning, StopRequest eStop);
 
     BatchSettings m_settings;
     Reporter m_report;

@@ -77,6 +77,7 @@ static const char kRepairUsage[] =
     "                            each file's record as scan --json makes it, with the\n"
     "                            repair's \"result\": {\"target\": NAME, \"packs_written\": N\n"
     "                            or null, \"status\": EXIT-STATUS} (pellicor scan --help)\n"
+    "      --progress=FD         progress for programs on file descriptor FD (below)\n"
     "  -q, --quiet               no progress and no summary; errors only\n"
     "  -v, --verbose             print the repair engine's own lines on stdout (no progress bar)\n"
     "  -h, --help                show this help\n"
@@ -87,6 +88,11 @@ static const char kRepairUsage[] =
     "(before the first cell, between packs, and the tail shorter than a pack), clock\n"
     "discontinuities re-stamped, time taken; with --salvage, what salvage did, with the\n"
     "offsets of the source it did it at. Errors go to stderr.\n"
+    "\n"
+    "With --progress=FD, blocks of key=value lines go to FD about twice a second, each\n"
+    "ending in progress=continue: file (the file going on), files_done, files_total,\n"
+    "bytes_done, bytes_total, percent, elapsed_seconds, speed_bytes_per_second. The last\n"
+    "block, once all is done, has status (the exit status) and ends in progress=end.\n"
     "\n";
 
 static const char kScanUsage[] =
@@ -112,6 +118,8 @@ static const char kScanUsage[] =
     "      --rescue              read unreadable sectors as zeros and list them\n"
     "      --salvage             tell what a repair with --salvage would do and keep\n"
     "      --ascii               the map in plain characters on a terminal too\n"
+    "      --progress=FD         progress for programs on file descriptor FD, as repair\n"
+    "                            writes it (pellicor repair --help)\n"
     "  -q, --quiet               no progress\n"
     "  -h, --help                show this help\n"
     "  --                        end of options\n"

@@ -27,6 +27,7 @@ struct Options {
     bool bSalvage = false;    // the salvage stage between reader and writer
     int nJobs = 0;            // 0: one per processor
     bool bAscii = false;      // the scan's map bar in plain characters
+    int nProgressFd = -1;     // --progress=FD: progress for programs there
     std::string strOutDir;
     std::vector<std::string> vOperands;
 };

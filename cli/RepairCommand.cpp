@@ -144,6 +144,8 @@ int RunRepairCommand(int argc, char **argv)
     if (options.bVerbose && settings.eProgress == ProgressBar::MODE_TERMINAL)
         settings.eProgress = ProgressBar::MODE_NONE;
 
+    settings.nProgressFd = options.nProgressFd;
+
     const bool bQuiet = options.bQuiet;
     const bool bRescue = options.bRescue;
     const bool bSalvage = options.bSalvage;

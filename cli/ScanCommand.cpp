@@ -52,6 +52,8 @@ int RunScanCommand(int argc, char **argv)
     settings.bKeepPartial = false;
     settings.bLabelLines = false;
     settings.eProgress = ProgressBar::ModeFor(stderr, options.bQuiet);
+    settings.nProgressFd = options.nProgressFd;
+
     std::vector<std::string> vJson;
     const bool bJson = options.bJson;
     const bool bSalvage = options.bSalvage;

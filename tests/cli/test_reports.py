@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: Zlib
 """The reports of the pellicor command read against real tools: places in
 playback time and lost time against ffprobe on ffmpeg-made streams damaged
-at known packs, repair --json against scan --json, and the map bar on a real
-pseudo-terminal.
+at known packs, repair --json against scan --json, --progress=FD through a
+real pipe, and the map bar on a real pseudo-terminal.
 
 Environment as for test_cli.py. Run one group with: test_reports.py -v TimesTest
 """
@@ -17,7 +17,7 @@ import sys
 import unittest
 
 sys.dont_write_bytecode = True  # the source tree stays as it is
-from test_cli import (BIN, PACK, SAMPLE, Dir, read, read_all, run, scan_report, stream,  # noqa: E402
+from test_cli import (BIN, PACK, SAMPLE, Dir, make_holes, read, read_all, run, scan_report, stream,  # noqa: E402
                       write)
 
 import fcntl  # noqa: E402
@@ -138,6 +138,62 @@ class OnePassJsonTest(Dir):
                     for n, f in zip(names, scanned["files"])])
                 for n, f in zip(names[:3], scanned["files"]):
                     self.assertEqual(os.path.getsize(self.path("out", n)), f["packs_kept"] * PACK)
+
+
+def progress_blocks(text):
+    """The blocks of --progress output, each a dict, and how each ended."""
+    blocks, current = [], {}
+    for line in text.splitlines():
+        key, _, value = line.partition("=")
+        if key == "progress":
+            blocks.append((current, value))
+            current = {}
+        else:
+            current[key] = value
+    return blocks, current
+
+
+class ProgressFdTest(Dir):
+    def run_with_pipe(self, args):
+        r, w = os.pipe()
+        proc = subprocess.Popen([BIN] + args + [f"--progress={w}"], cwd=self.dir, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, pass_fds=[w])
+        os.close(w)
+        with os.fdopen(r) as f:
+            text = f.read()
+        out, err = proc.communicate(timeout=60)
+        return proc.returncode, text, err.decode()
+
+    def test_blocks_of_a_long_repair_and_a_scan(self):
+        make_holes(self.path("long.vob"), 20, 64 << 20)
+        size = os.path.getsize(self.path("long.vob"))
+        for args in (["repair", "-q", "long.vob", "out.vob"], ["scan", "-q", "long.vob"]):
+            with self.subTest(args=args):
+                status, text, err = self.run_with_pipe(args)
+                self.assertEqual((status, err), (0, ""))
+                blocks, rest = progress_blocks(text)
+                self.assertEqual(rest, {})
+                self.assertEqual([end for _, end in blocks], ["continue"] * (len(blocks) - 1) + ["end"])
+                keys = ["file", "files_done", "files_total", "bytes_done", "bytes_total", "percent",
+                        "elapsed_seconds", "speed_bytes_per_second"]
+                for block, end in blocks:
+                    self.assertEqual(sorted(block), sorted(keys + (["status"] if end == "end" else [])))
+                    self.assertEqual(block["files_total"], "1")
+                done = [int(b["bytes_done"]) for b, _ in blocks]
+                self.assertEqual(done, sorted(done))
+                last = blocks[-1][0]
+                self.assertEqual((last["bytes_done"], last["bytes_total"], last["percent"], last["status"],
+                                  last["files_done"]), (str(size), str(size), "100.0", "0", "1"))
+                for block, _ in blocks[:-1]:
+                    self.assertEqual(block["file"], "long.vob")
+
+    def test_a_descriptor_that_is_not_open_is_refused(self):
+        for value in ["99", "x", "-1"]:
+            with self.subTest(value=value):
+                self.assertEqual(run(["scan", f"--progress={value}", "a.vob"], cwd=self.dir),
+                                 (1, "", f"pellicor scan: invalid progress descriptor '{value}' (the number of a "
+                                         "file descriptor open for writing)\nTry 'pellicor scan --help' for more "
+                                         "information.\n"))
 
 
 class MapBarTest(Dir):
