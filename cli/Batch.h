@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CellMap.h"
 #include "ProgressBar.h"
 #include "RepairRun.h"
 #include "SourceFile.h"
@@ -39,6 +40,9 @@ struct BatchItem {
     std::string strSource;
     std::string strTarget;
     bool bKeepClock = false; // the first pack starts the clock as it is
+    // A title set's cells, where its IFO tells: the reports name the title,
+    // chapter and cell of what they list.
+    std::vector<disc::CellPlace> vCells;
 
     int nStatus = 0;         // exit status of this file
     std::string strMessage;  // what went wrong, when nStatus is not 0

@@ -208,6 +208,32 @@ void Builder::Build()
 
 } // namespace
 
+static TitlePlace PlaceOf(const std::vector<disc::CellPlace> &vCells, int64_t llOffset)
+{
+    TitlePlace place;
+    const disc::CellPlace *pCell = disc::FindCell(vCells, llOffset);
+    if (pCell) {
+        place.nTitle = pCell->nTitle;
+        place.nChapter = pCell->nChapter;
+        place.nCell = pCell->nCell;
+    }
+    return place;
+}
+
+// Each stretch is placed where it begins, each jump at its pack; what lies
+// before the first cell of a title or beyond the last stays unplaced.
+static void PlaceAll(const std::vector<disc::CellPlace> &vCells, FileReport &report)
+{
+    if (vCells.empty())
+        return;
+    for (ReportStretch &s : report.vStretches)
+        s.place = PlaceOf(vCells, s.llOffset);
+    for (ReportJump &j : report.vJumps)
+        j.place = PlaceOf(vCells, j.llOffset);
+    for (ReportUnreadable &u : report.vUnreadable)
+        u.place = PlaceOf(vCells, u.llOffset);
+}
+
 FileReport MakeFileReport(const BatchItem &item, bool bRepair)
 {
     FileReport report;
@@ -235,6 +261,7 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
         return report;
     }
     Builder(r, report).Build();
+    PlaceAll(item.vCells, report);
     return report;
 }
 

@@ -26,13 +26,18 @@ static std::string Line(const char *pszFormat, long long llA, long long llB = 0,
     return szLine;
 }
 
-// " (0:01:02.34, 0.52 s lost)": where playback is, and what was lost.
-static std::string When(double dTime, double dLost, bool bShowLost)
+// " (0:01:02.34, 0.52 s lost, title 1 chapter 3 cell 3)": where playback
+// is, what was lost, and where in the disc's titles when that is known.
+static std::string When(double dTime, double dLost, bool bShowLost, const TitlePlace &place = TitlePlace())
 {
     std::string s = " (" + PlaybackTime(dTime);
+    char buf[96];
     if (bShowLost) {
-        char buf[48];
         std::snprintf(buf, sizeof buf, ", %.2f s lost", dLost);
+        s += buf;
+    }
+    if (place.nTitle > 0) {
+        std::snprintf(buf, sizeof buf, ", title %d chapter %d cell %d", place.nTitle, place.nChapter, place.nCell);
         s += buf;
     }
     return s + ")";
@@ -43,12 +48,12 @@ static std::string StretchText(const ReportStretch &s)
     if (s.eWhere == DAMAGE_UNREAD)
         return Line("  not read: reading failed at %lld; the %lld bytes from there on were not examined", s.llOffset,
                     s.llLength) +
-               When(s.dTime, s.dLost, false);
+               When(s.dTime, s.dLost, false, s.place);
     return Line("  damage at %lld: %lld bytes", s.llOffset, s.llLength) +
            (s.eWhere == DAMAGE_BEFORE_FIRST_CELL ? " before the first cell"
             : s.eWhere == DAMAGE_TAIL            ? " at the end, after the last whole pack"
                                                  : "") +
-           When(s.dTime, s.dLost, true);
+           When(s.dTime, s.dLost, true, s.place);
 }
 
 static void PrintTotals(const FileReport &r)
@@ -86,7 +91,7 @@ void PrintFileReport(const FileReport &r, const TextStyle &style)
         std::printf("%s\n", l.strText.c_str());
     for (const ReportUnreadable &u : r.vUnreadable)
         std::printf("%s\n", (Line("  unreadable at %lld: %lld sectors, read as zeros", u.llOffset, u.llSectors) +
-                             When(u.dTime, u.dLost, true))
+                             When(u.dTime, u.dLost, true, u.place))
                                 .c_str());
     if (r.vStretches.empty() && r.vJumps.empty() && r.vSalvage.empty())
         std::printf("  no damage, no clock discontinuity\n");
