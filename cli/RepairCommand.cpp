@@ -71,6 +71,8 @@ int RunRepairCommand(int argc, char **argv)
         return EXIT_OK;
     }
 
+    if (options.bJson && options.bVerbose)
+        return UsageError("repair", "--json and --verbose both write to standard output; choose one");
     // Declared before the items, which read the streams it holds.
     TitlePlan plan;
     std::vector<std::unique_ptr<BatchItem>> vItems;

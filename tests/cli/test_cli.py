@@ -115,6 +115,9 @@ USAGE_CASES = [
      "Try 'pellicor repair --help' for more information.\n"),
     (["scan", "--json=1", "a"],
      "pellicor scan: option '--json' takes no value\nTry 'pellicor scan --help' for more information.\n"),
+    (["repair", "--json", "-v", "a", "b"],
+     "pellicor repair: --json and --verbose both write to standard output; choose one\n"
+     "Try 'pellicor repair --help' for more information.\n"),
 ]
 
 SAME_SOURCE = ("pellicor: refusing to write {0}: it is the source in.vob itself, and writing it would destroy it; "
