@@ -29,9 +29,12 @@ struct ReportStretch {
     DamageWhere eWhere;
     int64_t llOffset; // in the source
     int64_t llLength;
-    double dTime; // where playback goes on after it; 0 before the first cell
-    double dLost; // playback time it cost
-    TitlePlace place;
+    double dTime; // where playback goes on after it; 0 before the first cell, the duration at the end
+    // Playback time it cost: the step of the source clock across it past
+    // one pack's time; where the clock steps back, or before the first cell
+    // and at the end, its bytes at the stream's average rate.
+    double dLost;
+    TitlePlace place; // where it begins
 };
 
 // A clock jump that the repair re-stamped.
