@@ -154,7 +154,7 @@ class RepairTest(Dir):
         self.assertEqual(self.run_command(["scan", src]), (0, SAMPLE_SCAN.format(name=src), ""))
         status, jout, err = self.run_command(["scan", "--json", src, "missing.vob"])
         self.assertEqual(status, 2)
-        self.assertEqual(json.loads(jout)["files"][1]["error"],
+        self.assertEqual(shared.scan_report(jout)["files"][1]["error"],
                          "cannot open missing.vob for reading: no such file or directory")
 
         # The native command on a copy of its own, by the same names.

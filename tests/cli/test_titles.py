@@ -389,7 +389,7 @@ class ListScanTest(Titles):
     def test_scan_reports_each_title_set_in_text_and_json(self):
         code, out, err = run(["scan", "--json", "--menus", self.image])
         self.assertEqual(code, 0, err)
-        files = json.loads(out)["files"]
+        files = scan_report(out)["files"]
         self.assertEqual([f["file"] for f in files],
                          [self.image + ":" + n for n in ("VIDEO_TS", "VTS_01", "VTS_01_0", "VTS_02")])
         self.assertEqual(files[1]["size"], os.path.getsize(self.title))
