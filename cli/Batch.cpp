@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Zlib
 #include "Batch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "ExitStatus.h"
+#include "MachineProgress.h"
 #include "PathText.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
@@ -19,6 +21,19 @@ static const int kPollMillis = 100;
 static double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The items that have ended; their sizes go to llBytes.
+static size_t CountEnded(const std::vector<std::unique_ptr<BatchItem>> &vItems, int64_t &llBytes)
+{
+    size_t n = 0;
+    for (const auto &p : vItems) {
+        if (p->bEnded) {
+            ++n;
+            llBytes += p->source.Size();
+        }
+    }
+    return n;
 }
 
 // ": the OS's reason" when the engine heard one.
@@ -178,6 +193,7 @@ void Batch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
 int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
 {
     ProgressBar bar(stderr, m_settings.eProgress);
+    MachineProgress progress(m_settings.nProgressFd);
     m_pBar = &bar;
     const size_t nJobs = m_settings.nJobs > 0 ? size_t(m_settings.nJobs) : 1;
     size_t nNext = 0;
@@ -222,23 +238,31 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
             bSizesKnown = true;
         }
         int64_t llDone = 0;
-        size_t nEnded = 0;
-        for (const auto &p : vItems) {
-            if (p->bEnded) {
-                ++nEnded;
-                llDone += p->source.Size();
-            }
-        }
+        const size_t nEnded = CountEnded(vItems, llDone);
         for (BatchItem *p : vRunning)
             llDone += p->pRun->BytesDone(p->source.Size());
         std::string strLabel = vItems.size() == 1
                                    ? Printable(BaseName(vItems[0]->strSource))
                                    : std::to_string(nEnded) + "/" + std::to_string(vItems.size()) + " files";
         bar.Update(strLabel, llDone, llTotal);
+        progress.Update(vRunning.empty() ? std::string() : vRunning[0]->strSource, llDone, llTotal, nEnded,
+                        vItems.size());
         WaitForWakeup(kPollMillis);
     }
 
     bar.Clear();
+    const int nStatus = Settle(vItems, vRunning, eStop);
+    int64_t llDone = 0;
+    const size_t nEnded = CountEnded(vItems, llDone);
+    progress.End(llDone, std::max(llTotal, llDone), nEnded, vItems.size(), nStatus);
+    m_pBar = nullptr;
+    return nStatus;
+}
+
+// The batch's status once the loop has ended, every item settled.
+int Batch::Settle(std::vector<std::unique_ptr<BatchItem>> &vItems, std::vector<BatchItem *> &vRunning,
+                  StopRequest eStop)
+{
     if (eStop != STOP_NONE) {
         // Every running job is stopped through the engine, then settled;
         // files not yet started are left alone.
@@ -255,10 +279,8 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
                 std::fprintf(stderr, "pellicor: %s\n", item.strMessage.c_str());
             m_report(item);
         }
-        m_pBar = nullptr;
         return StopStatus(eStop);
     }
-    m_pBar = nullptr;
 
     for (const auto &p : vItems)
         if (p->nStatus != EXIT_OK)

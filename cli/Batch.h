@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CellMap.h"
 #include "ProgressBar.h"
 #include "RepairRun.h"
 #include "SourceFile.h"
@@ -31,6 +32,7 @@ struct BatchSettings {
     // The engine's lines carry the file's name: several files are repaired.
     bool bLabelLines;
     ProgressBar::Mode eProgress;
+    int nProgressFd = -1; // --progress=FD: blocks for programs there
 };
 
 // One file of the batch. strTarget empty: a scan, which writes nothing.
@@ -38,6 +40,9 @@ struct BatchItem {
     std::string strSource;
     std::string strTarget;
     bool bKeepClock = false; // the first pack starts the clock as it is
+    // A title set's cells, where its IFO tells: the reports name the title,
+    // chapter and cell of what they list.
+    std::vector<disc::CellPlace> vCells;
 
     int nStatus = 0;         // exit status of this file
     std::string strMessage;  // what went wrong, when nStatus is not 0
@@ -68,6 +73,7 @@ private:
     void EndItem(BatchItem &item, StopRequest eStop);
     void Fail(BatchItem &item, int nStatus, const std::string &strMessage);
     void ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems);
+    int Settle(std::vector<std::unique_ptr<BatchItem>> &vItems, std::vector<BatchItem *> &vRunning, StopRequest eStop);
 
     BatchSettings m_settings;
     Reporter m_report;

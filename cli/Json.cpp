@@ -31,5 +31,12 @@ std::string JsonNumber(int64_t llValue)
     return std::to_string(static_cast<long long>(llValue));
 }
 
+std::string JsonSeconds(double dSeconds)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.3f", dSeconds > 0 ? dSeconds : 0.0);
+    return buf;
+}
+
 } // namespace cli
 } // namespace pellicor

@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: Zlib */
-// The little JSON the scan report needs: strings and integers.
+// The little JSON the reports need: strings, integers and seconds.
 #ifndef PELLICOR_CLI_JSON_H
 #define PELLICOR_CLI_JSON_H
 
@@ -13,6 +13,8 @@ namespace cli {
 // characters are \u00XX escapes.
 std::string JsonString(const std::string &strText);
 std::string JsonNumber(int64_t llValue);
+// Seconds to the millisecond: "12.345".
+std::string JsonSeconds(double dSeconds);
 
 } // namespace cli
 } // namespace pellicor

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <getopt.h>
 
+#include "platform/Descriptor.h"
+
 namespace pellicor {
 namespace cli {
 
@@ -20,7 +22,9 @@ enum {
     OPT_KEEP_CLOCK,
     OPT_ALLOW_GAPS,
     OPT_SALVAGE,
-    OPT_MAP_PAGE
+    OPT_MAP_PAGE,
+    OPT_ASCII,
+    OPT_PROGRESS
 };
 
 static const struct option kRepairOptions[] = {
@@ -40,6 +44,8 @@ static const struct option kRepairOptions[] = {
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {"salvage", no_argument, nullptr, OPT_SALVAGE},
     {"report", required_argument, nullptr, OPT_MAP_PAGE},
+    {"json", no_argument, nullptr, OPT_JSON},
+    {"progress", required_argument, nullptr, OPT_PROGRESS},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -52,6 +58,8 @@ static const struct option kScanOptions[] = {
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {"salvage", no_argument, nullptr, OPT_SALVAGE},
     {"html", required_argument, nullptr, OPT_MAP_PAGE},
+    {"ascii", no_argument, nullptr, OPT_ASCII},
+    {"progress", required_argument, nullptr, OPT_PROGRESS},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -89,6 +97,18 @@ static bool ParseJobs(const char *psz, int &nJobs)
     if (errno != 0 || pEnd == psz || *pEnd != '\0' || n < 1 || n > 1024)
         return false;
     nJobs = int(n);
+    return true;
+}
+
+// A descriptor number the caller has opened for writing.
+static bool ParseProgressFd(const char *psz, int &nFd)
+{
+    char *pEnd = nullptr;
+    errno = 0;
+    const long n = std::strtol(psz, &pEnd, 10);
+    if (errno != 0 || pEnd == psz || *pEnd != '\0' || n < 0 || n > INT_MAX || !IsWritableDescriptor(int(n)))
+        return false;
+    nFd = int(n);
     return true;
 }
 
@@ -169,6 +189,14 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
                 return false;
             }
             options.strMapPage = optarg;
+            break;
+        case OPT_ASCII: options.bAscii = true; break;
+        case OPT_PROGRESS:
+            if (!ParseProgressFd(optarg, options.nProgressFd)) {
+                strError = std::string("invalid progress descriptor '") + optarg +
+                           "' (the number of a file descriptor open for writing)";
+                return false;
+            }
             break;
         case ':':
         default: strError = OptionError(c, pLong, argc, argv); return false;

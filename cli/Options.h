@@ -26,6 +26,8 @@ struct Options {
     long long llPartSize = 0; // 0: the largest a part may be
     bool bSalvage = false;    // the salvage stage between reader and writer
     int nJobs = 0;            // 0: one per processor
+    bool bAscii = false;      // the scan's map bar in plain characters
+    int nProgressFd = -1;     // --progress=FD: progress for programs there
     std::string strOutDir;
     std::string strMapPage; // scan --html, repair --report: the damage map page
     std::vector<std::string> vOperands;

@@ -6,9 +6,11 @@
 #include "Commands.h"
 #include "Damage.h"
 #include "ExitStatus.h"
+#include "FileReport.h"
 #include "Help.h"
 #include "Options.h"
 #include "PathText.h"
+#include "ReportJson.h"
 #include "SalvageReport.h"
 #include "TitlePlan.h"
 #include "platform/ErrorText.h"
@@ -70,6 +72,8 @@ int RunRepairCommand(int argc, char **argv)
         return EXIT_OK;
     }
 
+    if (options.bJson && options.bVerbose)
+        return UsageError("repair", "--json and --verbose both write to standard output; choose one");
     // Declared before the items, which read the streams it holds.
     TitlePlan plan;
     std::vector<std::unique_ptr<BatchItem>> vItems;
@@ -148,15 +152,26 @@ int RunRepairCommand(int argc, char **argv)
     if (options.bVerbose && settings.eProgress == ProgressBar::MODE_TERMINAL)
         settings.eProgress = ProgressBar::MODE_NONE;
 
+    settings.nProgressFd = options.nProgressFd;
+
     const bool bQuiet = options.bQuiet;
     const bool bRescue = options.bRescue;
     const bool bSalvage = options.bSalvage;
-    Batch batch(settings, [bQuiet, bRescue, bSalvage](const BatchItem &item) {
-        if (item.nStatus == EXIT_OK && !bQuiet)
+    const bool bJson = options.bJson;
+    // With --json the report of each file, as scan --json makes it, with
+    // the repair's result, in place of the summary: one read gives both.
+    std::vector<std::string> vJson;
+    Batch batch(settings, [bQuiet, bRescue, bSalvage, bJson, &vJson](const BatchItem &item) {
+        if (bJson)
+            vJson.push_back(FileReportJson(MakeFileReport(item, true), bSalvage));
+        else if (item.nStatus == EXIT_OK && !bQuiet)
             PrintSummary(item, bRescue, bSalvage);
     });
-    const int nStatus = plan.Finish(batch.Run(vItems), options.bAllowGaps);
-    return options.strMapPage.empty() ? nStatus : WriteMapPage(options.strMapPage, vItems, nStatus);
+    const int nRunStatus = plan.Finish(batch.Run(vItems), options.bAllowGaps);
+    const int nStatus = options.strMapPage.empty() ? nRunStatus : WriteMapPage(options.strMapPage, vItems, nRunStatus);
+    if (bJson)
+        PrintJsonDocument(vJson);
+    return nStatus;
 }
 
 } // namespace cli

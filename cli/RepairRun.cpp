@@ -53,6 +53,7 @@ bool RepairRun::Start()
     observer.pfnDamage = &RepairRun::OnDamage;
     observer.pfnDiscontinuity = &RepairRun::OnDiscontinuity;
     observer.pfnSalvage = &RepairRun::OnSalvage;
+    observer.pfnClockMark = &RepairRun::OnClockMark;
     PellicorExt_SetObserver(m_hJob, &observer);
     SetProcPercRange(m_hJob, 0, kProgressHigh);
     SetCallback(m_hJob, &RepairRun::OnEvent, this);
@@ -153,6 +154,16 @@ void RepairRun::OnSalvage(void *pThis, int64_t llOffset, int32_t nKind)
     RepairRun *pRun = static_cast<RepairRun *>(pThis);
     try {
         pRun->m_result.vSalvage.push_back(SalvageRecord{llOffset, nKind});
+    } catch (...) {
+        pRun->m_bRecordsLost = true;
+    }
+}
+
+void RepairRun::OnClockMark(void *pThis, const PellicorExtClockMark *pMark)
+{
+    RepairRun *pRun = static_cast<RepairRun *>(pThis);
+    try {
+        pRun->m_result.vMarks.push_back(*pMark);
     } catch (...) {
         pRun->m_bRecordsLost = true;
     }

@@ -48,7 +48,10 @@ struct RunResult {
     std::vector<JumpRecord> vJumps;
     std::vector<SalvageRecord> vSalvage; // what salvage did, in source order
     std::vector<PellicorExtSectorRange> vUnreadable;
-    bool bRecordsLost; // memory ran short: vDamage, vJumps or vSalvage is incomplete
+    // Where each damage record and each jump lies on the written clock, in
+    // the order of their records, then the end of the copy.
+    std::vector<PellicorExtClockMark> vMarks;
+    bool bRecordsLost; // memory ran short: vDamage, vJumps, vSalvage or vMarks is incomplete
 };
 
 class RepairRun {
@@ -83,6 +86,7 @@ private:
     static void OnDiscontinuity(void *pThis, int64_t llOffset, int64_t llPrevScr, int64_t llScr);
     static void WriteLabelledLine(void *pThis, const char *pszLine);
     static void OnSalvage(void *pThis, int64_t llOffset, int32_t nKind);
+    static void OnClockMark(void *pThis, const PellicorExtClockMark *pMark);
 
     SourceFile &m_source;
     TargetFile *m_pTarget;

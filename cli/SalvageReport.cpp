@@ -90,7 +90,7 @@ void PrintSalvageSummary(const RunResult &r)
     }
 }
 
-std::string SalvageJson(const RunResult &r)
+std::string SalvageJson(const FileReport &r)
 {
     std::string s = "{";
     for (const KindText &k : kKinds) {
@@ -102,7 +102,7 @@ std::string SalvageJson(const RunResult &r)
     s += "\"padding_bytes\": " + JsonNumber(r.salvage.llPaddingBytes) + ",\n       \"actions\": [";
     for (size_t i = 0; i < r.vSalvage.size(); ++i)
         s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(r.vSalvage[i].llOffset) + ", \"kind\": \"" +
-             SalvageKindName(r.vSalvage[i].nKind) + "\"}";
+             SalvageKindName(r.vSalvage[i].nKind) + "\", \"time_seconds\": " + JsonSeconds(r.vSalvage[i].dTime) + "}";
     return s + "]}";
 }
 

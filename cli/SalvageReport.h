@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FileReport.h"
 #include "RepairRun.h"
 
 namespace pellicor {
@@ -21,8 +22,8 @@ const char *SalvageActionText(int32_t nKind);
 // offsets, and the padding added.
 void PrintSalvageSummary(const RunResult &result);
 
-// The "salvage" object of a file's JSON entry.
-std::string SalvageJson(const RunResult &result);
+// The "salvage" object of a file's JSON record.
+std::string SalvageJson(const FileReport &report);
 
 } // namespace cli
 } // namespace pellicor

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "CellMap.h"
 #include "Disc.h"
 #include "ExitStatus.h"
 #include "JoinedSource.h"
@@ -138,6 +139,10 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
         pItem->strSource = strLabel;
         pItem->bKeepClock = true;
         pItem->source.Adopt(m_vStreams.back().get(), idSource, llSize);
+        // The IFO counts sectors from the first part on: only a stream read
+        // from there without a gap is placed by it.
+        if (!info.bMenu && vMissing.empty())
+            disc::ReadCellMap(disc.Path(), info.nTitleSet, pItem->vCells);
         if (bRepair) {
             const std::string strStem = strTargetDir + "/" + info.strName;
             if (options.bParts && !info.bMenu) {

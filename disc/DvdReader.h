@@ -6,6 +6,7 @@
 #define PELLICOR_DISC_DVDREADER_H
 
 #include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,18 @@ typedef std::unique_ptr<dvd_reader_t, DvdCloser> DvdReaderPtr;
 // NULL when the library cannot open strPath. Drives are opened read-only
 // by the library itself.
 DvdReaderPtr OpenDvdReader(const std::string &strPath);
+
+// The IFO of title set nTitleSet (0: the disc's own) as the library reads
+// it, closed when the pointer goes.
+struct IfoCloser {
+    void operator()(ifo_handle_t *p) const { ifoClose(p); }
+};
+typedef std::unique_ptr<ifo_handle_t, IfoCloser> IfoPtr;
+// NULL when it cannot be read.
+inline IfoPtr OpenIfo(dvd_reader_t *pDvd, int nTitleSet)
+{
+    return IfoPtr(ifoOpen(pDvd, nTitleSet));
+}
 
 } // namespace disc
 } // namespace pellicor

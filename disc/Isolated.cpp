@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,31 @@ bool RunIsolated(const std::function<void(int nFd)> &work, std::string &strOut)
     while (waitpid(nChild, &nStatus, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
+bool RunIsolatedNumbers(const std::function<bool(int nFd)> &work, std::vector<int64_t> &vOut)
+{
+    vOut.clear();
+    // One number more, after all of them, says that the work ended well.
+    const int64_t llEnd = INT64_MIN;
+    std::string strOut;
+    const bool bRan = RunIsolated(
+        [&](int nFd) {
+            if (work(nFd))
+                WriteAll(nFd, &llEnd, sizeof llEnd);
+        },
+        strOut);
+    const size_t nCount = strOut.size() / sizeof(int64_t);
+    if (!bRan || nCount == 0 || strOut.size() % sizeof(int64_t) != 0)
+        return false;
+    vOut.resize(nCount);
+    std::memcpy(vOut.data(), strOut.data(), strOut.size());
+    if (vOut.back() != llEnd) {
+        vOut.clear();
+        return false;
+    }
+    vOut.pop_back();
+    return true;
 }
 
 } // namespace disc

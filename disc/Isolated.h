@@ -6,8 +6,10 @@
 #ifndef PELLICOR_DISC_ISOLATED_H
 #define PELLICOR_DISC_ISOLATED_H
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pellicor {
 namespace disc {
@@ -19,6 +21,12 @@ bool RunIsolated(const std::function<void(int nFd)> &work, std::string &strOut);
 
 // Writes the nLen bytes at p to nFd: false when it could not.
 bool WriteAll(int nFd, const void *p, size_t nLen);
+
+// RunIsolated for work that answers numbers: work writes them to its
+// descriptor with WriteAll and returns true once all are written; they come
+// back in vOut. False, with vOut empty, when the child failed or work
+// returned false.
+bool RunIsolatedNumbers(const std::function<bool(int nFd)> &work, std::vector<int64_t> &vOut);
 
 } // namespace disc
 } // namespace pellicor

@@ -2,7 +2,6 @@
 #include "TitleInfo.h"
 
 #include <cstdio>
-#include <cstring>
 #include <dvdread/ifo_read.h>
 #include <set>
 
@@ -37,37 +36,28 @@ static bool ReadTitleInfoHere(const std::string &strPath, int nTitleSet, std::ve
 bool ReadTitleInfo(const std::string &strPath, int nTitleSet, std::vector<TitleInfo> &vTitles)
 {
     vTitles.clear();
-    if (nTitleSet < 1)
+    std::vector<int64_t> v;
+    if (nTitleSet < 1 || !RunIsolatedNumbers(
+                             [&](int nFd) {
+                                 std::vector<TitleInfo> vHere;
+                                 if (!ReadTitleInfoHere(strPath, nTitleSet, vHere))
+                                     return false;
+                                 for (const TitleInfo &t : vHere) {
+                                     const int64_t a[2] = {t.nChapters, t.llMillis};
+                                     if (!WriteAll(nFd, a, sizeof a))
+                                         return false;
+                                 }
+                                 return true;
+                             },
+                             v))
         return false;
-    std::string strOut;
-    const bool bRan = RunIsolated(
-        [&](int nFd) {
-            std::vector<TitleInfo> v;
-            if (!ReadTitleInfoHere(strPath, nTitleSet, v))
-                return;
-            for (const TitleInfo &t : v) {
-                const int64_t a[2] = {t.nChapters, t.llMillis};
-                if (!WriteAll(nFd, a, sizeof a))
-                    return;
-            }
-            const int64_t aEnd[2] = {-1, 0};
-            WriteAll(nFd, aEnd, sizeof aEnd);
-        },
-        strOut);
-    if (!bRan)
-        return false;
-    for (size_t i = 0; i + 2 * sizeof(int64_t) <= strOut.size(); i += 2 * sizeof(int64_t)) {
-        int64_t a[2];
-        std::memcpy(a, strOut.data() + i, sizeof a);
-        if (a[0] < 0)
-            return true;
+    for (size_t i = 0; i + 1 < v.size(); i += 2) {
         TitleInfo t;
-        t.nChapters = int(a[0]);
-        t.llMillis = a[1];
+        t.nChapters = int(v[i]);
+        t.llMillis = v[i + 1];
         vTitles.push_back(t);
     }
-    vTitles.clear();
-    return false;
+    return true;
 }
 
 static bool ReadTitleInfoHere(const std::string &strPath, int nTitleSet, std::vector<TitleInfo> &vTitles)

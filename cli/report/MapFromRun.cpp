@@ -3,6 +3,7 @@
 
 #include "Damage.h"
 #include "ExitStatus.h"
+#include "FileReport.h"
 #include "PathText.h"
 #include "SalvageReport.h"
 
@@ -31,52 +32,88 @@ static const char *WhereNote(DamageWhere eWhere)
     }
 }
 
+// On the repaired clock a stretch that cost time ends where playback goes
+// on and began that much earlier; what lies before the first cell or past
+// the end costs the title nothing on its own clock.
+static double StartOf(double dTime, double dLost, DamageWhere eWhere)
+{
+    if (eWhere == DAMAGE_BETWEEN_PACKS)
+        return dTime > dLost ? dTime - dLost : 0;
+    return dTime;
+}
+
+static void Place(MapStretch &s, const TitlePlace &place)
+{
+    s.nTitle = place.nTitle;
+    s.nChapter = place.nChapter;
+    s.nCell = place.nCell;
+}
+
 static MapTrack TrackFromItem(const BatchItem &item)
 {
-    const RunResult &r = item.result;
+    const FileReport r = MakeFileReport(item, !item.strTarget.empty());
     MapTrack t;
     t.strLabel = Printable(item.strSource);
-    t.llSize = item.bEngineRan ? r.llSize : 0;
+    t.llSize = r.llSize;
     if (item.nStatus != EXIT_OK)
         t.vSummary.push_back(item.strMessage);
-    if (!item.bEngineRan)
+    if (!r.bEngineRan)
         return t;
-    if (r.llFirstCell < 0) {
-        if (r.nRetCode == REPAIR_E_NO_CELL && r.llSize > 0)
+    if (!r.bFound) {
+        if (item.result.nRetCode == REPAIR_E_NO_CELL && r.llSize > 0)
             t.vStretches.push_back(Stretch(MAP_DAMAGED, 0, r.llSize, "no good cell: every byte would be dropped"));
         return t;
     }
+    if (r.bTimed)
+        t.dDurationSeconds = r.dDuration;
     t.vSummary.push_back("first good cell at " + std::to_string(static_cast<long long>(r.llFirstCell)));
-    int64_t llDropped = 0;
-    for (const DamageStretch &d : ListDamage(r)) {
-        t.vStretches.push_back(
-            Stretch(d.eWhere == DAMAGE_UNREAD ? MAP_UNREAD : MAP_DAMAGED, d.llOffset, d.llLength, WhereNote(d.eWhere)));
-        if (d.eWhere != DAMAGE_UNREAD)
-            llDropped += d.llLength;
+    for (const ReportStretch &d : r.vStretches) {
+        MapStretch s =
+            Stretch(d.eWhere == DAMAGE_UNREAD ? MAP_UNREAD : MAP_DAMAGED, d.llOffset, d.llLength, WhereNote(d.eWhere));
+        if (r.bTimed) {
+            s.dStartSeconds = StartOf(d.dTime, d.dLost, d.eWhere);
+            s.dLostSeconds = d.dLost;
+        }
+        Place(s, d.place);
+        t.vStretches.push_back(s);
     }
-    for (const PellicorExtSectorRange &u : r.vUnreadable)
-        t.vStretches.push_back(Stretch(MAP_UNREADABLE, u.llOffset, u.llCount * kPack, "read as zeros"));
+    for (const ReportUnreadable &u : r.vUnreadable) {
+        MapStretch s = Stretch(MAP_UNREADABLE, u.llOffset, u.llSectors * kPack, "read as zeros");
+        if (r.bTimed) {
+            s.dStartSeconds = u.dTime;
+            s.dLostSeconds = u.dLost;
+        }
+        Place(s, u.place);
+        t.vStretches.push_back(s);
+    }
     // Every action but the removal of inserted bytes is told at its pack.
-    for (const SalvageRecord &s : r.vSalvage)
-        t.vStretches.push_back(Stretch(MAP_SALVAGED, s.llOffset,
-                                       s.nKind == PELLICOR_EXT_SALVAGE_RUN_REMOVED ? 0 : kPack,
-                                       SalvageActionText(s.nKind)));
-    for (const JumpRecord &k : r.vJumps) {
+    for (const ReportSalvage &a : r.vSalvage) {
+        MapStretch s = Stretch(MAP_SALVAGED, a.llOffset, a.nKind == PELLICOR_EXT_SALVAGE_RUN_REMOVED ? 0 : kPack,
+                               SalvageActionText(a.nKind));
+        if (r.bTimed)
+            s.dStartSeconds = a.dTime;
+        t.vStretches.push_back(s);
+    }
+    for (const ReportJump &k : r.vJumps) {
         MapJump j;
         j.llOffset = k.llOffset;
         j.strNote = "SCR " + std::to_string(static_cast<long long>(k.llPrevScr)) + " -> " +
                     std::to_string(static_cast<long long>(k.llScr));
+        if (r.bTimed) {
+            j.dSeconds = k.dTime;
+            j.dLostSeconds = k.dLost;
+        }
         t.vJumps.push_back(j);
     }
-    const std::string strPacks = std::to_string(static_cast<long long>(r.stats.llPacksWritten)) + " packs (" +
-                                 std::to_string(static_cast<long long>(r.stats.llPacksWritten * kPack)) + " bytes)";
+    const std::string strPacks = std::to_string(static_cast<long long>(r.llPacksKept)) + " packs (" +
+                                 std::to_string(static_cast<long long>(r.llPacksKept * kPack)) + " bytes)";
+    const std::string strDropped = std::to_string(static_cast<long long>(r.llBytesDropped));
     if (item.strTarget.empty())
-        t.vSummary.push_back("a repair keeps " + strPacks + " and drops " +
-                             std::to_string(static_cast<long long>(llDropped)) + " bytes");
+        t.vSummary.push_back("a repair keeps " + strPacks + " and drops " + strDropped + " bytes");
     else if (item.nStatus == EXIT_OK)
         t.vSummary.push_back("repaired into " + Printable(item.strTarget) + ": " + strPacks + " written, " +
-                             std::to_string(static_cast<long long>(llDropped)) + " bytes dropped");
-    if (r.bRecordsLost)
+                             strDropped + " bytes dropped");
+    if (item.result.bRecordsLost)
         t.vSummary.push_back("memory ran short: some stretches are missing from this list");
     return t;
 }

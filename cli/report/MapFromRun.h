@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: Zlib */
 // What the damage map is told about the files of a scan or a repair, from
-// what their runs found: byte offsets, lengths and kinds of every stretch,
-// the clock jumps and what salvage did. Playback times are not known here
-// yet and are left unknown, so the bars run by byte offset.
+// each file's report: offsets, lengths, kinds, playback times and lost time
+// of every stretch, the clock jumps and what salvage did. A file whose copy
+// kept no time stamps has no times, and its bar runs by byte offset.
 #ifndef PELLICOR_CLI_REPORT_MAPFROMRUN_H
 #define PELLICOR_CLI_REPORT_MAPFROMRUN_H
 

@@ -116,6 +116,28 @@ void PellicorExt_SetTarget(PELLICOR_HANDLE hJob, const PellicorExtTarget *pTarge
 
 /* ---- What a run meets ------------------------------------------------- */
 
+/* What a clock mark is for. */
+#define PELLICOR_EXT_MARK_DAMAGE 1 /* the stretch pfnDamage told */
+#define PELLICOR_EXT_MARK_JUMP 2   /* the pack pfnDiscontinuity told */
+#define PELLICOR_EXT_MARK_END 3    /* the end of the copy */
+
+/* Where something the copy met lies on the clock of the result: 90 kHz
+ * ticks as written, after re-stamping. Ticks are on the 33-bit clock; -1
+ * means none. "Before" is the last pack kept before the mark, "after" the
+ * first kept after it (for a jump: its own pack). */
+typedef struct PellicorExtClockMark {
+    int32_t nWhat;             /* PELLICOR_EXT_MARK_* */
+    int64_t llOffset;          /* the offset pfnDamage or pfnDiscontinuity told; END: the copy's end */
+    int64_t llScrBefore;       /* the SCR before, as written */
+    int64_t llScrAfter;        /* the SCR after, as written; END: -1 */
+    int64_t llSourceScrBefore; /* the same two as the source has them */
+    int64_t llSourceScrAfter;
+    int64_t llPackTicks; /* what one pack lasts at the rate of the pack before */
+    int64_t llPtsFirst;  /* the first PTS the copy kept: where playback starts */
+    int64_t llPtsLast;   /* the latest PTS kept before the mark */
+    int64_t llPtsAfter;  /* the first PTS kept after it (from its pack on); END: -1 */
+} PellicorExtClockMark;
+
 /* Told on the worker thread, in source order, as the copy meets it. Any
  * function may be NULL. None may call back into the job. */
 typedef struct PellicorExtObserver {
@@ -131,6 +153,12 @@ typedef struct PellicorExtObserver {
     /* Salvage only: the copy did nKind (PELLICOR_EXT_SALVAGE_*) at the
      * source offset llOffset. */
     void (*pfnSalvage)(void *pContext, int64_t llOffset, int32_t nKind);
+    /* One mark for each pfnDamage and pfnDiscontinuity, in their order, then
+     * one PELLICOR_EXT_MARK_END when the copy ends. A mark waits for the
+     * first PTS after it, so it may come some packs after the call it
+     * belongs to. Set, it has the copy read the time stamps of every pack
+     * it keeps; the bytes written stay the same. */
+    void (*pfnClockMark)(void *pContext, const PellicorExtClockMark *pMark);
 } PellicorExtObserver;
 
 /* What salvage does, and the offset it is told with. */

@@ -33,6 +33,7 @@ void CVOBFileRepair::Write()
     // Kept, the clock starts at the first pack's own SCR: that pack then
     // follows itself and is never a jump.
     bool bFirstPack = m_bKeepClock;
+    m_trail.Start(observer);
 
     for (;;) {
         int64_t llPackPos = 0;
@@ -55,6 +56,7 @@ void CVOBFileRepair::Write()
             m_llDiscontinuities.fetch_add(1, std::memory_order_relaxed);
             if (observer.pfnDiscontinuity)
                 observer.pfnDiscontinuity(observer.pContext, llPackPos, llPrevScr, llScr);
+            m_trail.Mark(PELLICOR_EXT_MARK_JUMP, llPackPos);
         }
         if (llOffset != 0)
             RestampPack(p, llOffset);
@@ -65,7 +67,9 @@ void CVOBFileRepair::Write()
             m_llBytesSkipped.fetch_add(llPackPos - llExpectedPos, std::memory_order_relaxed);
             if (observer.pfnDamage)
                 observer.pfnDamage(observer.pContext, llExpectedPos, llPackPos - llExpectedPos);
+            m_trail.Mark(PELLICOR_EXT_MARK_DAMAGE, llExpectedPos);
         }
+        m_trail.Kept(p, llScr, nRate);
         llExpectedPos = llPackPos + PACK_SIZE;
         m_llCopyEnd.store(llExpectedPos, std::memory_order_relaxed);
 
@@ -74,6 +78,7 @@ void CVOBFileRepair::Write()
     }
 
     FlushRun();
+    m_trail.End(m_llCopyEnd.load(std::memory_order_relaxed));
     Diagnostic("write     ----------------    leave\n");
     Notify(REPAIR_EVENT_DONE, m_nRangeHigh.load(std::memory_order_relaxed));
 }

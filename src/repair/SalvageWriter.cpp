@@ -25,6 +25,7 @@ void CVOBFileRepair::WriteSalvaged()
     m_pRunStart = nullptr;
     m_nRunLen = 0;
     m_guard.Reset();
+    m_trail.Start(m_observer);
     m_llKeptEnd = -1;
     m_llKeptPos = 0;
 
@@ -53,6 +54,7 @@ void CVOBFileRepair::WriteSalvaged()
         SalvageStretch(m_llKeptEnd, -1, nullptr);
 
     FlushRun();
+    m_trail.End(m_llCopyEnd.load(std::memory_order_relaxed));
     Diagnostic("write     ----------------    leave\n");
     Notify(REPAIR_EVENT_DONE, m_nRangeHigh.load(std::memory_order_relaxed));
 }
@@ -180,6 +182,8 @@ bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage 
     if (nKind != 0)
         ReportSalvage(nKind == PELLICOR_EXT_SALVAGE_RUN_REMOVED ? llFrom + r.nDropAt : llFrom, nKind);
 
+    const int64_t llSourceScr = ReadScr(p);
+    const int32_t nSourceRate = ReadMuxRate(p);
     const GuardReport g = m_guard.Keep(p, pNext, pAhead, nAhead);
     if (g.bRateRestored)
         ReportSalvage(llFrom, PELLICOR_EXT_SALVAGE_RATE_RESTORED);
@@ -193,7 +197,9 @@ bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage 
         m_llDiscontinuities.fetch_add(1, std::memory_order_relaxed);
         if (m_observer.pfnDiscontinuity)
             m_observer.pfnDiscontinuity(m_observer.pContext, llFrom, g.llPrevScr, g.llScr);
+        m_trail.Mark(PELLICOR_EXT_MARK_JUMP, llFrom);
     }
+    m_trail.Kept(p, llSourceScr, nSourceRate);
     if (g.bJoinAligned)
         ReportSalvage(llFrom, PELLICOR_EXT_SALVAGE_JOIN_ALIGNED);
 
@@ -223,6 +229,7 @@ void CVOBFileRepair::ReportDamage(int64_t llOffset, int64_t llLength)
     m_llBytesSkipped.fetch_add(llLength, std::memory_order_relaxed);
     if (m_observer.pfnDamage)
         m_observer.pfnDamage(m_observer.pContext, llOffset, llLength);
+    m_trail.Mark(PELLICOR_EXT_MARK_DAMAGE, llOffset);
 }
 
 void CVOBFileRepair::ReportSalvage(int64_t llOffset, int32_t nKind, int32_t nCount)

@@ -17,6 +17,7 @@
 #include "../thread/BaseThread.h"
 #include "CallbackSlot.h"
 #include "ClockGuard.h"
+#include "ClockTrail.h"
 #include "GapSalvage.h"
 #include "PackLayout.h"
 #include "ScanWindow.h"
@@ -209,6 +210,8 @@ protected:
     uint32_t m_nRunLen;
     PellicorExtError m_lastError;
     std::vector<SectorRange> m_vUnreadable;
+    // Where the damage and the jumps told lie on the written clock.
+    ClockTrail m_trail;
 
     // Salvage, worker only: the clock guard, where the source bytes kept so
     // far end (-1 before the first), the last pack kept, and the packs that

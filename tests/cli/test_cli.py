@@ -45,14 +45,16 @@ NO_CELL = ("pellicor: {0}: no good cell: a repair starts at the first two well-f
 SAMPLE_SCAN = """\
 {name}: 1589669 bytes
   first good cell at 40000
-  damage at 0: 40000 bytes before the first cell
-  damage at 244800: 2048 bytes
-  damage at 656448: 4096 bytes
-  damage at 961600: 2048 bytes
-  damage at 1168448: 333 bytes
-  clock discontinuity at 1326477: SCR 761764 -> 0
-  damage at 1588621: 1048 bytes at the end, after the last whole pack
+  damage at 0: 40000 bytes before the first cell (0:00:00.00, 0.30 s lost)
+  damage at 244800: 2048 bytes (0:00:01.43, 0.03 s lost)
+  damage at 656448: 4096 bytes (0:00:03.51, 0.06 s lost)
+  damage at 961600: 2048 bytes (0:00:06.04, 0.00 s lost)
+  damage at 1168448: 333 bytes (0:00:07.24, 0.00 s lost)
+  clock discontinuity at 1326477: SCR 761764 -> 0 (0:00:08.47, 0.00 s lost)
+  damage at 1588621: 1048 bytes at the end, after the last whole pack (0:00:11.44, 0.01 s lost)
   a repair keeps 752 packs (1540096 bytes) and drops 49573 bytes
+  lost about 0.4 s of 0:11 in 6 places
+  [..#########:##################::#############:#########:##################:]
 """
 
 SAMPLE_SUMMARY = """\
@@ -67,6 +69,8 @@ CLEAN_SCAN = """\
   first good cell at 0
   no damage, no clock discontinuity
   a repair keeps {packs} packs ({size} bytes) and drops 0 bytes
+  nothing lost of {duration}
+  [###########################################################################]
 """
 
 
@@ -111,6 +115,9 @@ USAGE_CASES = [
      "Try 'pellicor repair --help' for more information.\n"),
     (["scan", "--json=1", "a"],
      "pellicor scan: option '--json' takes no value\nTry 'pellicor scan --help' for more information.\n"),
+    (["repair", "--json", "-v", "a", "b"],
+     "pellicor repair: --json and --verbose both write to standard output; choose one\n"
+     "Try 'pellicor repair --help' for more information.\n"),
 ]
 
 SAME_SOURCE = ("pellicor: refusing to write {0}: it is the source in.vob itself, and writing it would destroy it; "
@@ -149,6 +156,12 @@ def scan_report(text):
     doc = json.loads(text)
     jsonschema.validate(doc, SCAN_SCHEMA)
     return doc
+
+def untimed(records):
+    """Records without their places in playback time, which the tests of
+    times check on their own."""
+    return [{k: v for k, v in r.items() if k not in ("time_seconds", "lost_seconds")} for r in records]
+
 
 _documented = set()
 
@@ -736,7 +749,7 @@ class ScanTest(Dir):
         status, out, err = run(["repair", src, "out.vob"], cwd=self.dir)
         self.assertEqual((status, timeless(out), err), (0, SAMPLE_SUMMARY.format(src=src, dst="out.vob"), ""))
         self.assertEqual(run(["scan", "out.vob"], cwd=self.dir),
-                         (0, CLEAN_SCAN.format(name="out.vob", size=752 * PACK, packs=752), ""))
+                         (0, CLEAN_SCAN.format(name="out.vob", size=752 * PACK, packs=752, duration="0:11"), ""))
 
     def test_json_agrees_with_the_repair(self):
         write(self.path("junk.vob"), b"\0" * 10000)
@@ -750,7 +763,7 @@ class ScanTest(Dir):
         cases.append("joined.vob")
         status, doc, err = self.scan_json(*(cases + ["junk.vob", "missing.vob"]))
         self.assertEqual(status, 3)
-        self.assertEqual(doc["schema"], 1)
+        self.assertEqual(doc["schema"], 2)
         self.assertEqual([f["file"] for f in doc["files"]], cases + ["junk.vob", "missing.vob"])
         self.assertEqual(err.count("\n"), 2)
         for entry, name in zip(doc["files"], cases):
@@ -759,7 +772,7 @@ class ScanTest(Dir):
                 self.assertEqual((entry["status"], entry["error"], entry["size"]), (0, None, size))
                 self.assertEqual(entry["packs_kept"] * PACK + entry["bytes_dropped"], size)
                 self.assertEqual(sum(d["length"] for d in entry["damage"]), entry["bytes_dropped"])
-                lead = [d for d in entry["damage"] if d["where"] == "before-first-cell"]
+                lead = untimed(d for d in entry["damage"] if d["where"] == "before-first-cell")
                 self.assertEqual(lead, [{"offset": 0, "length": entry["first_cell"], "where": "before-first-cell"}]
                                  if entry["first_cell"] else [])
                 offsets = [d["offset"] for d in entry["damage"]]
@@ -783,18 +796,18 @@ class ScanTest(Dir):
                 self.assertEqual(clean["files"][0]["first_cell"], 0)
 
         sample, ntsc, pal, joined_entry = doc["files"][:4]
-        self.assertEqual(sample["damage"], [
+        self.assertEqual(untimed(sample["damage"]), [
             {"offset": 0, "length": 40000, "where": "before-first-cell"},
             {"offset": 244800, "length": 2048, "where": "between-packs"},
             {"offset": 656448, "length": 4096, "where": "between-packs"},
             {"offset": 961600, "length": 2048, "where": "between-packs"},
             {"offset": 1168448, "length": 333, "where": "between-packs"},
             {"offset": 1588621, "length": 1048, "where": "tail"}])
-        self.assertEqual(sample["discontinuities"], [{"offset": 1326477, "prev_scr": 761764, "scr": 0}])
+        self.assertEqual(untimed(sample["discontinuities"]), [{"offset": 1326477, "prev_scr": 761764, "scr": 0}])
         self.assertEqual((ntsc["damage"], ntsc["discontinuities"]), ([], []))
         # The clock jumps back where the second clip begins.
         second = 5000 + os.path.getsize(self.path("ntsc.vob")) + 1000
-        self.assertEqual(joined_entry["damage"], [
+        self.assertEqual(untimed(joined_entry["damage"]), [
             {"offset": 0, "length": 5000, "where": "before-first-cell"},
             {"offset": second - 1000, "length": 1000, "where": "between-packs"},
             {"offset": second + os.path.getsize(self.path("pal.vob")), "length": 3000, "where": "tail"}])
@@ -804,8 +817,8 @@ class ScanTest(Dir):
         self.assertEqual(doc["files"][5], {
             "file": "missing.vob", "status": 2,
             "error": "cannot open missing.vob for reading: no such file or directory", "size": None,
-            "first_cell": None, "packs_kept": None, "bytes_dropped": None, "damage": [], "discontinuities": [],
-            "unreadable": []})
+            "first_cell": None, "packs_kept": None, "bytes_dropped": None, "duration_seconds": None,
+            "lost_seconds": None, "places": None, "damage": [], "discontinuities": [], "unreadable": []})
 
 
 class RescueCases:
@@ -855,7 +868,7 @@ class RescueCases:
         self.assertLessEqual(last["offset"], 300 * PACK)
         status, out, _ = self.run_command(["scan", src])
         self.assertIn(f"  not read: reading failed at {last['offset']}; the {last['length']} bytes from there on "
-                      f"were not examined\n", out)
+                      f"were not examined (", out)
         self.assertNotIn("at the end, after the last whole pack", out)
 
         # Rescued, the run goes on past the bad sectors and lists them.
@@ -988,7 +1001,8 @@ class MainJobTest(Dir):
                          f"== pellicor repair --force {SAMPLE} job/repaired.vob\n" +
                          SAMPLE_SUMMARY.format(src=SAMPLE, dst="job/repaired.vob") +
                          "== pellicor scan job/repaired.vob\n" +
-                         CLEAN_SCAN.format(name="job/repaired.vob", size=752 * PACK, packs=752) +
+                         CLEAN_SCAN.format(name="job/repaired.vob", size=752 * PACK, packs=752,
+                                           duration="0:11") +
                          "== done: job/repaired.vob\n")
 
 

@@ -22,6 +22,7 @@ import unittest
 sys.dont_write_bytecode = True  # the source tree stays as it is
 import test_cli as shared  # noqa: E402
 from test_cli import PACK, SAME_SOURCE, SAMPLE, SAMPLE_SCAN, SAMPLE_SUMMARY, read, timeless, write  # noqa: E402
+from test_reports import progress_blocks  # noqa: E402
 
 EXE = os.environ.get("PELLICOR_BIN", "pellicor.exe")
 WINE = os.environ.get("PELLICOR_WINE", "wine")
@@ -131,6 +132,20 @@ class StatusTest(Dir):
 class RepairTest(Dir):
     """What the Windows command writes and tells is what the native one does."""
 
+    def test_one_pass_json_and_progress_for_programs(self):
+        # The C run-time's descriptor 2, as a program that starts the
+        # command hands its own over.
+        src = self.copy_sample()
+        status, out, err = self.run_command(["repair", "--json", "--progress=2", src, "out.vob"])
+        self.assertEqual(status, 0)
+        record = shared.scan_report(out)["files"][0]
+        self.assertEqual(record["result"], {"target": "out.vob", "packs_written": 752, "status": 0})
+        _, scan, _ = self.run_command(["scan", "--json", src])
+        self.assertEqual({k: v for k, v in record.items() if k != "result"}, shared.scan_report(scan)["files"][0])
+        blocks, rest = progress_blocks(err)
+        self.assertEqual((rest, blocks[-1][1], blocks[-1][0]["status"]), ({}, "end", "0"))
+        self.assertEqual(blocks[-1][0]["bytes_done"], str(os.path.getsize(self.path(src))))
+
     def test_sample_repair_and_scan(self):
         src = self.copy_sample()
         status, out, err = self.run_command(["repair", src, "out.vob"])
@@ -139,7 +154,7 @@ class RepairTest(Dir):
         self.assertEqual(self.run_command(["scan", src]), (0, SAMPLE_SCAN.format(name=src), ""))
         status, jout, err = self.run_command(["scan", "--json", src, "missing.vob"])
         self.assertEqual(status, 2)
-        self.assertEqual(json.loads(jout)["files"][1]["error"],
+        self.assertEqual(shared.scan_report(jout)["files"][1]["error"],
                          "cannot open missing.vob for reading: no such file or directory")
 
         # The native command on a copy of its own, by the same names.

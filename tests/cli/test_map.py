@@ -205,7 +205,7 @@ class PageTest(MapCase):
         _, page = self.scan_with_page([], src)
         self.assertEqual(self.dom(page).details, [{"text": "Point at or click a mark on the bar for its details."}])
         for fragment, offset, title in (("#t0-s3", "961600", "damaged: 2048 bytes at offset 961600"),
-                                        ("#t0-j0", "1326477", "clock jump at offset 1326477 (SCR 761764 -> 0)")):
+                                        ("#t0-j0", "1326477", "clock jump at offset 1326477, at 0:00:08.47, lost 0.00 s (SCR 761764 -> 0)")):
             with self.subTest(fragment=fragment):
                 dom = self.dom(page, fragment)
                 box = dom.details[0]

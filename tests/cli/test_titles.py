@@ -18,7 +18,7 @@ import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # the source tree stays as it is
-from test_cli import read, write  # noqa: E402
+from test_cli import read, scan_report, write  # noqa: E402
 
 BIN = os.environ.get("PELLICOR_BIN", "pellicor")
 TITLES = os.environ.get("PELLICOR_TEST_TITLES", "")
@@ -389,7 +389,7 @@ class ListScanTest(Titles):
     def test_scan_reports_each_title_set_in_text_and_json(self):
         code, out, err = run(["scan", "--json", "--menus", self.image])
         self.assertEqual(code, 0, err)
-        files = json.loads(out)["files"]
+        files = scan_report(out)["files"]
         self.assertEqual([f["file"] for f in files],
                          [self.image + ":" + n for n in ("VIDEO_TS", "VTS_01", "VTS_01_0", "VTS_02")])
         self.assertEqual(files[1]["size"], os.path.getsize(self.title))
@@ -398,6 +398,29 @@ class ListScanTest(Titles):
         self.assertEqual(code, 0, err)
         self.assertIn(f"{self.folder}:VTS_01: {os.path.getsize(self.title)} bytes\n  first good cell at 0\n"
                       "  no damage, no clock discontinuity\n", out)
+
+    def test_scan_names_the_title_chapter_and_cell_of_each_stretch(self):
+        # Damage 5 and 25 s into the title, whose chapters (one cell each)
+        # begin every 10 s: the IFO places them in chapters 1 and 3.
+        copy = self.copy_folder()
+        first, second, _ = self.parts(copy)
+        seconds_per_byte = 40 / os.path.getsize(self.title)
+        with open(first, "r+b") as f:
+            f.seek(int(5 / seconds_per_byte) // PACK * PACK)
+            f.write(b"\xff" * 3 * PACK)
+        with open(second, "r+b") as f:
+            f.seek((int(25 / seconds_per_byte) - os.path.getsize(first)) // PACK * PACK)
+            f.write(b"\xff" * 3 * PACK)
+        code, out, err = run(["scan", "--json", copy])
+        self.assertEqual(code, 0, err)
+        title_set = scan_report(out)["files"][0]
+        self.assertEqual(title_set["file"], copy + ":VTS_01")
+        places = [(d["title"], d["chapter"], d["cell"]) for d in title_set["damage"]]
+        self.assertEqual(places, [(1, 1, 1), (1, 3, 3)])
+        for d in title_set["damage"]:
+            self.assertEqual(int(d["time_seconds"] // 10) + 1, d["chapter"], d)
+        code, out, err = run(["scan", copy])
+        self.assertEqual(out.count(", title 1 chapter 3 cell 3)\n"), 1, out)
 
 
 if __name__ == "__main__":

@@ -280,6 +280,79 @@ TEST(ExtensionApi, ObserverHearsOfDamageOnlyWithBytesInIt)
     }
 }
 
+// The clock marks follow every damage record and jump, in their order,
+// say where they lie on the clock written, and change no byte of it.
+TEST(ExtensionApi, ClockMarksPlaceWhatTheCopyMeetsAndChangeNothing)
+{
+    struct Heard {
+        std::vector<int32_t> told; // PELLICOR_EXT_MARK_* as the records came
+        std::vector<PellicorExtClockMark> marks;
+    };
+    for (int bSalvage = 0; bSalvage < 2; ++bSalvage) {
+        SCOPED_TRACE(bSalvage ? "salvage" : "plain copy");
+        MemorySource source;
+        source.bytes = DamagedSource();
+        MemoryTarget plain;
+        MemoryTarget marked;
+        Heard heard;
+        for (MemoryTarget *pTarget : {&plain, &marked}) {
+            PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
+            PellicorExt_SetDiagnostics(h, nullptr);
+            PellicorExt_SetSalvage(h, bSalvage);
+            const PellicorExtSource src = source.Ops();
+            PellicorExt_SetSource(h, &src);
+            const PellicorExtTarget dst = pTarget->Ops();
+            PellicorExt_SetTarget(h, &dst);
+            if (pTarget == &marked) {
+                PellicorExtObserver observer = {};
+                observer.pContext = &heard;
+                observer.pfnDamage = [](void *p, int64_t, int64_t) {
+                    static_cast<Heard *>(p)->told.push_back(PELLICOR_EXT_MARK_DAMAGE);
+                };
+                observer.pfnDiscontinuity = [](void *p, int64_t, int64_t, int64_t) {
+                    static_cast<Heard *>(p)->told.push_back(PELLICOR_EXT_MARK_JUMP);
+                };
+                observer.pfnClockMark = [](void *p, const PellicorExtClockMark *pMark) {
+                    static_cast<Heard *>(p)->marks.push_back(*pMark);
+                };
+                PellicorExt_SetObserver(h, &observer);
+            }
+            EXPECT_EQ(RunToEnd(h), REPAIR_OK);
+            Pellicor_Uninit(h);
+        }
+        EXPECT_EQ(marked.bytes, plain.bytes);
+
+        ASSERT_FALSE(heard.marks.empty());
+        std::vector<int32_t> marks;
+        for (const PellicorExtClockMark &m : heard.marks)
+            marks.push_back(m.nWhat);
+        heard.told.push_back(PELLICOR_EXT_MARK_END);
+        EXPECT_EQ(marks, heard.told);
+        // Every pack of the stream has a PTS 45000 ticks after its SCR; the
+        // second clip starts at 900000, and the copy re-stamps it to follow
+        // the first, whose last pack is the 40th.
+        for (const PellicorExtClockMark &m : heard.marks) {
+            SCOPED_TRACE(m.llOffset);
+            EXPECT_EQ(m.llPtsFirst, 45000);
+            if (m.nWhat == PELLICOR_EXT_MARK_END) {
+                EXPECT_EQ(m.llOffset, 5000 + 70 * 2048 + 777);
+                EXPECT_EQ(m.llPtsLast, m.llScrBefore + 45000);
+                EXPECT_EQ(m.llScrAfter, -1);
+                EXPECT_EQ(m.llPtsAfter, -1);
+                continue;
+            }
+            EXPECT_EQ(m.llSourceScrBefore, 39 * 146);
+            EXPECT_EQ(m.llSourceScrAfter, 900000);
+            EXPECT_EQ(m.llScrBefore, 39 * 146);
+            EXPECT_EQ(m.llPackTicks, 146);
+            EXPECT_GT(m.llScrAfter, m.llScrBefore);
+            EXPECT_LE(m.llScrAfter, m.llScrBefore + 147);
+            EXPECT_EQ(m.llPtsLast, 39 * 146 + 45000);
+            EXPECT_EQ(m.llPtsAfter, m.llScrAfter + 45000);
+        }
+    }
+}
+
 TEST(ExtensionApi, DryRunOfOperationsCountsWithoutATarget)
 {
     MemorySource source;

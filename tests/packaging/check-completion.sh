@@ -52,9 +52,9 @@ split_line() {
 cases='pellicor |repair scan list
 pellicor s|scan
 pellicor -|--help --version
-pellicor repair -|-h --help -q --quiet -v --verbose -f --force -o --output-dir -j --jobs --keep-partial --rescue --parts --part-size --menus --join --keep-clock --allow-gaps
+pellicor repair -|-h --help -q --quiet -v --verbose -f --force -o --output-dir -j --jobs --keep-partial --rescue --parts --part-size --menus --join --keep-clock --allow-gaps --json --progress
 pellicor repair --k|--keep-partial --keep-clock
-pellicor scan -|-h --help -q --quiet --json --rescue --menus --allow-gaps
+pellicor scan -|-h --help -q --quiet --json --rescue --menus --allow-gaps --ascii --progress
 pellicor list -|-h --help
 pellicor repair --part-size |
 pellicor scan --j|--json

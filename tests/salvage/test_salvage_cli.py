@@ -14,6 +14,8 @@ import subprocess
 import tempfile
 import unittest
 
+import jsonschema
+
 BIN = os.environ.get("PELLICOR_BIN", "pellicor")
 STREAMS = os.environ.get("PELLICOR_TEST_STREAMS", "")
 PACK = 2048
@@ -22,6 +24,18 @@ PACK = 2048
 def run(args, cwd):
     p = subprocess.run([BIN] + args, cwd=cwd, capture_output=True)
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+
+
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "schema",
+                       "pellicor-scan.schema.json")) as _f:
+    SCAN_SCHEMA = json.load(_f)
+
+
+def report(out):
+    """The scan's JSON, which must be what the shipped schema says."""
+    doc = json.loads(out)
+    jsonschema.validate(doc, SCAN_SCHEMA)
+    return doc
 
 
 def stream(name):
@@ -79,7 +93,7 @@ class SalvageCommandTest(unittest.TestCase):
     def test_scan_json_agrees_with_the_repair(self):
         status, out, _ = run(["scan", "--json", "--salvage", "in.vob"], self.dir)
         self.assertEqual(status, 0)
-        entry = json.loads(out)["files"][0]
+        entry = report(out)["files"][0]
         s = entry["salvage"]
         self.assertEqual((s["packs_rebuilt"], s["inserted_runs_removed"], s["packs_padded"]), (2, 1, 1))
         self.assertEqual(sum(v for k, v in s.items() if k not in ("padding_bytes", "actions")), len(s["actions"]))
@@ -96,7 +110,7 @@ class SalvageCommandTest(unittest.TestCase):
         self.assertIn(f"  packs written:          {entry['packs_kept']} ", out)
         # Without the option the entry has the fields it always had.
         status, out, _ = run(["scan", "--json", "in.vob"], self.dir)
-        self.assertNotIn("salvage", json.loads(out)["files"][0])
+        self.assertNotIn("salvage", report(out)["files"][0])
 
     def test_scan_text_lists_the_actions_in_source_order(self):
         status, out, _ = run(["scan", "--salvage", "in.vob"], self.dir)

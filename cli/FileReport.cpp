@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: Zlib
+#include "FileReport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pellicor {
+namespace cli {
+
+static const double kTicksPerSecond = 90000.0;
+static const int64_t kClockModulus = int64_t(1) << 33;
+
+// The signed distance from llFrom to llTo on the 33-bit clock.
+static int64_t Ticks(int64_t llFrom, int64_t llTo)
+{
+    int64_t d = (llTo - llFrom) & (kClockModulus - 1);
+    return d >= kClockModulus / 2 ? d - kClockModulus : d;
+}
+
+std::string PlaybackTime(double dSeconds)
+{
+    long long n = static_cast<long long>((dSeconds < 0 ? 0 : dSeconds) * 100 + 0.5);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%02lld", n / 360000, n / 6000 % 60, n / 100 % 60, n % 100);
+    return buf;
+}
+
+namespace {
+
+// The marks of one run, sorted out by what they are for.
+struct Marks {
+    std::vector<const PellicorExtClockMark *> vDamage;
+    std::vector<const PellicorExtClockMark *> vJumps;
+    const PellicorExtClockMark *pEnd = nullptr;
+    int64_t llOrigin = -1; // the first PTS kept
+};
+
+// Known (offset, time) pairs of the copy, in source order, that the times
+// of what carries no mark of its own are read between.
+struct Anchor {
+    int64_t llOffset;
+    double dTime;
+};
+
+class Builder {
+public:
+    Builder(const RunResult &r, FileReport &report) : m_r(r), m_report(report) {}
+    void Build();
+
+private:
+    void SortMarks();
+    double TimeOf(const PellicorExtClockMark *pMark) const;
+    double LostByBytes(int64_t llLength) const;
+    double TimeAt(int64_t llOffset) const;
+    double StretchLost(const ReportStretch &s, const PellicorExtClockMark *pMark) const;
+
+    const RunResult &m_r;
+    FileReport &m_report;
+    Marks m_marks;
+    double m_dSecondsPerByte = 0;
+    std::vector<Anchor> m_vAnchors;
+};
+
+void Builder::SortMarks()
+{
+    for (const PellicorExtClockMark &m : m_r.vMarks) {
+        if (m.nWhat == PELLICOR_EXT_MARK_DAMAGE)
+            m_marks.vDamage.push_back(&m);
+        else if (m.nWhat == PELLICOR_EXT_MARK_JUMP)
+            m_marks.vJumps.push_back(&m);
+        else if (m.nWhat == PELLICOR_EXT_MARK_END)
+            m_marks.pEnd = &m;
+        if (m.llPtsFirst >= 0)
+            m_marks.llOrigin = m.llPtsFirst;
+    }
+    // Memory short while the run told them: times from the bytes instead.
+    if (m_marks.vDamage.size() != m_r.vDamage.size())
+        m_marks.vDamage.clear();
+    if (m_marks.vJumps.size() != m_r.vJumps.size())
+        m_marks.vJumps.clear();
+}
+
+double Builder::TimeOf(const PellicorExtClockMark *pMark) const
+{
+    if (!pMark || m_marks.llOrigin < 0)
+        return -1;
+    const int64_t llPts = pMark->llPtsAfter >= 0 ? pMark->llPtsAfter : pMark->llPtsLast;
+    if (llPts < 0)
+        return -1;
+    return std::max<int64_t>(0, Ticks(m_marks.llOrigin, llPts)) / kTicksPerSecond;
+}
+
+double Builder::LostByBytes(int64_t llLength) const
+{
+    return double(llLength) * m_dSecondsPerByte;
+}
+
+double Builder::TimeAt(int64_t llOffset) const
+{
+    if (m_vAnchors.empty())
+        return 0;
+    auto it = std::lower_bound(m_vAnchors.begin(), m_vAnchors.end(), llOffset,
+                               [](const Anchor &a, int64_t ll) { return a.llOffset < ll; });
+    if (it == m_vAnchors.end())
+        return m_vAnchors.back().dTime;
+    if (it == m_vAnchors.begin() || it->llOffset == llOffset)
+        return it->dTime;
+    const Anchor &a = *(it - 1);
+    const Anchor &b = *it;
+    return a.dTime + (b.dTime - a.dTime) * double(llOffset - a.llOffset) / double(b.llOffset - a.llOffset);
+}
+
+// The gap the source clock shows across a stretch, past the one pack's
+// time it would step anyway; where the clock jumps, a step ahead is taken
+// as what it says, a step back says nothing, and the bytes tell instead.
+double Builder::StretchLost(const ReportStretch &s, const PellicorExtClockMark *pMark) const
+{
+    if (s.eWhere != DAMAGE_BETWEEN_PACKS || !pMark || pMark->llSourceScrBefore < 0 || pMark->llSourceScrAfter < 0)
+        return LostByBytes(s.llLength);
+    const int64_t llStep = Ticks(pMark->llSourceScrBefore, pMark->llSourceScrAfter);
+    if (llStep < 0)
+        return LostByBytes(s.llLength);
+    return std::max<int64_t>(0, llStep - pMark->llPackTicks) / kTicksPerSecond;
+}
+
+void Builder::Build()
+{
+    SortMarks();
+    const int64_t llKeptBytes = m_r.stats.llPacksWritten * 2048 - m_r.salvage.llPaddingBytes;
+    if (m_marks.pEnd && m_marks.llOrigin >= 0 && m_marks.pEnd->llPtsLast >= 0) {
+        m_report.bTimed = true;
+        m_report.dDuration = std::max<int64_t>(0, Ticks(m_marks.llOrigin, m_marks.pEnd->llPtsLast)) / kTicksPerSecond;
+    }
+    if (llKeptBytes > 0)
+        m_dSecondsPerByte = m_report.dDuration / double(llKeptBytes);
+
+    const std::vector<DamageStretch> vDamage = ListDamage(m_r);
+    size_t nBetween = 0;
+    for (const DamageStretch &d : vDamage) {
+        ReportStretch s = {d.eWhere, d.llOffset, d.llLength, 0, 0, TitlePlace()};
+        const PellicorExtClockMark *pMark = nullptr;
+        if (d.eWhere == DAMAGE_BETWEEN_PACKS) {
+            if (nBetween < m_marks.vDamage.size())
+                pMark = m_marks.vDamage[nBetween];
+            ++nBetween;
+        }
+        const double dTime = TimeOf(pMark);
+        if (d.eWhere == DAMAGE_TAIL || d.eWhere == DAMAGE_UNREAD)
+            s.dTime = m_report.dDuration;
+        else
+            s.dTime = dTime >= 0 ? dTime : 0;
+        s.dLost = StretchLost(s, pMark);
+        m_report.vStretches.push_back(s);
+    }
+    for (size_t i = 0; i < m_r.vJumps.size(); ++i) {
+        const JumpRecord &k = m_r.vJumps[i];
+        const PellicorExtClockMark *pMark = i < m_marks.vJumps.size() ? m_marks.vJumps[i] : nullptr;
+        ReportJump j = {k.llOffset, k.llPrevScr, k.llScr, 0, 0, false, TitlePlace()};
+        const double dTime = TimeOf(pMark);
+        j.dTime = dTime >= 0 ? dTime : 0;
+        for (const ReportStretch &s : m_report.vStretches)
+            if (s.eWhere == DAMAGE_BETWEEN_PACKS && s.llOffset + s.llLength == k.llOffset)
+                j.bAfterStretch = true;
+        const int64_t llStep = Ticks(k.llPrevScr, k.llScr);
+        if (!j.bAfterStretch && llStep > 0)
+            j.dLost = std::max<int64_t>(0, llStep - (pMark ? pMark->llPackTicks : 0)) / kTicksPerSecond;
+        m_report.vJumps.push_back(j);
+    }
+
+    // What has no mark is placed between those that have.
+    m_vAnchors.push_back(Anchor{std::max<int64_t>(0, m_r.llFirstCell), 0});
+    for (const ReportStretch &s : m_report.vStretches)
+        if (s.eWhere == DAMAGE_BETWEEN_PACKS)
+            m_vAnchors.push_back(Anchor{s.llOffset + s.llLength, s.dTime});
+    for (const ReportJump &j : m_report.vJumps)
+        m_vAnchors.push_back(Anchor{j.llOffset, j.dTime});
+    if (m_r.stats.llCopyEnd > 0)
+        m_vAnchors.push_back(Anchor{m_r.stats.llCopyEnd, m_report.dDuration});
+    std::stable_sort(m_vAnchors.begin(), m_vAnchors.end(),
+                     [](const Anchor &a, const Anchor &b) { return a.llOffset < b.llOffset; });
+
+    for (const PellicorExtSectorRange &u : m_r.vUnreadable) {
+        ReportUnreadable x = {u.llOffset, u.llCount, TimeAt(u.llOffset), 0, TitlePlace()};
+        const int64_t llEnd = u.llOffset + u.llCount * 2048;
+        for (const ReportStretch &s : m_report.vStretches) {
+            const int64_t llFrom = std::max(s.llOffset, u.llOffset);
+            const int64_t llTo = std::min(s.llOffset + s.llLength, llEnd);
+            if (llTo > llFrom)
+                x.dLost += s.dLost * double(llTo - llFrom) / double(s.llLength);
+        }
+        m_report.vUnreadable.push_back(x);
+    }
+    for (const SalvageRecord &k : m_r.vSalvage)
+        m_report.vSalvage.push_back(ReportSalvage{k.llOffset, k.nKind, TimeAt(k.llOffset)});
+
+    for (const ReportStretch &s : m_report.vStretches) {
+        m_report.dLost += s.dLost;
+        ++m_report.nPlaces;
+        if (s.eWhere != DAMAGE_UNREAD)
+            m_report.llBytesDropped += s.llLength;
+    }
+    for (const ReportJump &j : m_report.vJumps) {
+        m_report.dLost += j.dLost;
+        if (j.dLost > 0)
+            ++m_report.nPlaces;
+    }
+}
+
+} // namespace
+
+static TitlePlace PlaceOf(const std::vector<disc::CellPlace> &vCells, int64_t llOffset)
+{
+    TitlePlace place;
+    const disc::CellPlace *pCell = disc::FindCell(vCells, llOffset);
+    if (pCell) {
+        place.nTitle = pCell->nTitle;
+        place.nChapter = pCell->nChapter;
+        place.nCell = pCell->nCell;
+    }
+    return place;
+}
+
+// Each stretch is placed where it begins, each jump at its pack; what lies
+// before the first cell of a title or beyond the last stays unplaced.
+static void PlaceAll(const std::vector<disc::CellPlace> &vCells, FileReport &report)
+{
+    if (vCells.empty())
+        return;
+    for (ReportStretch &s : report.vStretches)
+        s.place = PlaceOf(vCells, s.llOffset);
+    for (ReportJump &j : report.vJumps)
+        j.place = PlaceOf(vCells, j.llOffset);
+    for (ReportUnreadable &u : report.vUnreadable)
+        u.place = PlaceOf(vCells, u.llOffset);
+}
+
+FileReport MakeFileReport(const BatchItem &item, bool bRepair)
+{
+    FileReport report;
+    const RunResult &r = item.result;
+    report.strFile = item.strSource;
+    report.nStatus = item.nStatus;
+    report.strError = item.strMessage;
+    report.bEngineRan = item.bEngineRan;
+    report.bFound = item.bEngineRan && r.llFirstCell >= 0;
+    if (bRepair) {
+        report.bHasResult = true;
+        report.result.strTarget = item.strTarget;
+        report.result.llPacksWritten = item.bEngineRan && r.bCopyStarted ? r.stats.llPacksWritten : -1;
+    }
+    if (!item.bEngineRan)
+        return report;
+    report.llSize = r.llSize;
+    report.llFirstCell = r.llFirstCell;
+    report.llPacksKept = r.stats.llPacksWritten;
+    report.llPaddingBytes = r.salvage.llPaddingBytes;
+    report.salvage = r.salvage;
+    if (!report.bFound) {
+        // A file the engine read without finding a cell would drop every byte.
+        report.llBytesDropped = r.llSize;
+        return report;
+    }
+    Builder(r, report).Build();
+    PlaceAll(item.vCells, report);
+    return report;
+}
+
+} // namespace cli
+} // namespace pellicor

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: Zlib
+#include "ReportJson.h"
+
+#include <cstdio>
+
+#include "ExitStatus.h"
+#include "Json.h"
+#include "PathText.h"
+#include "SalvageReport.h"
+
+namespace pellicor {
+namespace cli {
+
+// The version of the document: one more for each addition.
+static const int kSchema = 2;
+
+static std::string Place(const TitlePlace &place)
+{
+    if (place.nTitle <= 0)
+        return std::string();
+    return ", \"title\": " + std::to_string(place.nTitle) + ", \"chapter\": " + std::to_string(place.nChapter) +
+           ", \"cell\": " + std::to_string(place.nCell);
+}
+
+static std::string Times(double dTime, double dLost, const TitlePlace &place)
+{
+    return ", \"time_seconds\": " + JsonSeconds(dTime) + ", \"lost_seconds\": " + JsonSeconds(dLost) + Place(place);
+}
+
+std::string FileReportJson(const FileReport &r, bool bSalvage)
+{
+    const std::string strNull = "null";
+    std::string s = "    {\"file\": " + JsonString(Printable(r.strFile, true));
+    s += ", \"status\": " + std::to_string(r.nStatus);
+    s += ", \"error\": " + (r.nStatus == EXIT_OK ? strNull : JsonString(r.strError));
+    s += ",\n     \"size\": " + (r.bEngineRan ? JsonNumber(r.llSize) : strNull);
+    s += ", \"first_cell\": " + (r.bFound ? JsonNumber(r.llFirstCell) : strNull);
+    s += ", \"packs_kept\": " + (r.bEngineRan ? JsonNumber(r.llPacksKept) : strNull);
+    s += ", \"bytes_dropped\": " + (r.bEngineRan ? JsonNumber(r.llBytesDropped) : strNull);
+    s += ",\n     \"duration_seconds\": " + (r.bFound ? JsonSeconds(r.dDuration) : strNull);
+    s += ", \"lost_seconds\": " + (r.bFound ? JsonSeconds(r.dLost) : strNull);
+    s += ", \"places\": " + (r.bFound ? std::to_string(r.nPlaces) : strNull);
+
+    s += ",\n     \"damage\": [";
+    for (size_t i = 0; i < r.vStretches.size(); ++i) {
+        const ReportStretch &d = r.vStretches[i];
+        s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(d.llOffset) +
+             ", \"length\": " + JsonNumber(d.llLength) + ", \"where\": \"" + WhereName(d.eWhere) + "\"" +
+             Times(d.dTime, d.dLost, d.place) + "}";
+    }
+    s += "],\n     \"discontinuities\": [";
+    for (size_t i = 0; i < r.vJumps.size(); ++i) {
+        const ReportJump &j = r.vJumps[i];
+        s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(j.llOffset) +
+             ", \"prev_scr\": " + JsonNumber(j.llPrevScr) + ", \"scr\": " + JsonNumber(j.llScr) +
+             Times(j.dTime, j.dLost, j.place) + "}";
+    }
+    s += "],\n     \"unreadable\": [";
+    for (size_t i = 0; i < r.vUnreadable.size(); ++i) {
+        const ReportUnreadable &u = r.vUnreadable[i];
+        s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(u.llOffset) +
+             ", \"sectors\": " + JsonNumber(u.llSectors) + Times(u.dTime, u.dLost, u.place) + "}";
+    }
+    s += "]";
+    if (bSalvage)
+        s += ",\n     \"salvage\": " + SalvageJson(r);
+    if (r.bHasResult)
+        s += ",\n     \"result\": {\"target\": " + JsonString(Printable(r.result.strTarget, true)) +
+             ", \"packs_written\": " + (r.result.llPacksWritten >= 0 ? JsonNumber(r.result.llPacksWritten) : strNull) +
+             ", \"status\": " + std::to_string(r.nStatus) + "}";
+    return s + "}";
+}
+
+void PrintJsonDocument(const std::vector<std::string> &vRecords)
+{
+    // SCR values count ticks of the 90 kHz system clock; times are seconds.
+    std::printf("{\"schema\": %d, \"time_base\": \"1/90000\", \"files\": [\n", kSchema);
+    for (size_t i = 0; i < vRecords.size(); ++i)
+        std::printf("%s%s\n", vRecords[i].c_str(), i + 1 < vRecords.size() ? "," : "");
+    std::printf("]}\n");
+}
+
+} // namespace cli
+} // namespace pellicor
