@@ -24,6 +24,9 @@ namespace cli {
 struct BatchSettings {
     int nJobs;
     bool bRescue;
+    int nRetries = 1;           // rescue: tries of a bad sector after the first
+    double dTimeLimit = 0;      // rescue: seconds in all; 0: none
+    std::string strCommandLine; // named in the mapfiles a rescue writes
     bool bSalvage;
     bool bVerbose;
     bool bForce;
@@ -37,7 +40,10 @@ struct BatchSettings {
 struct BatchItem {
     std::string strSource;
     std::string strTarget;
-    bool bKeepClock = false; // the first pack starts the clock as it is
+    bool bKeepClock = false;   // the first pack starts the clock as it is
+    int64_t llMapBase = 0;     // where the source lies in the medium a mapfile speaks of; -1: in none
+    std::string strMapfileOut; // a rescue writes the map of what it read here
+    std::string strNote;       // told on stderr before the file's report
 
     int nStatus = 0;         // exit status of this file
     std::string strMessage;  // what went wrong, when nStatus is not 0

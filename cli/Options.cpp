@@ -19,7 +19,11 @@ enum {
     OPT_JOIN,
     OPT_KEEP_CLOCK,
     OPT_ALLOW_GAPS,
-    OPT_SALVAGE
+    OPT_SALVAGE,
+    OPT_MAPFILE,
+    OPT_MAPFILE_OUT,
+    OPT_RETRIES,
+    OPT_TIME_LIMIT
 };
 
 static const struct option kRepairOptions[] = {
@@ -38,6 +42,10 @@ static const struct option kRepairOptions[] = {
     {"keep-clock", no_argument, nullptr, OPT_KEEP_CLOCK},
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {"salvage", no_argument, nullptr, OPT_SALVAGE},
+    {"mapfile", required_argument, nullptr, OPT_MAPFILE},
+    {"mapfile-out", required_argument, nullptr, OPT_MAPFILE_OUT},
+    {"retries", required_argument, nullptr, OPT_RETRIES},
+    {"time-limit", required_argument, nullptr, OPT_TIME_LIMIT},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -49,6 +57,10 @@ static const struct option kScanOptions[] = {
     {"menus", no_argument, nullptr, OPT_MENUS},
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
     {"salvage", no_argument, nullptr, OPT_SALVAGE},
+    {"mapfile", required_argument, nullptr, OPT_MAPFILE},
+    {"mapfile-out", required_argument, nullptr, OPT_MAPFILE_OUT},
+    {"retries", required_argument, nullptr, OPT_RETRIES},
+    {"time-limit", required_argument, nullptr, OPT_TIME_LIMIT},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -66,6 +78,37 @@ static bool ParsePartSize(const char *psz, long long &llSize)
     if (errno != 0 || pEnd == psz || *pEnd != '\0' || ll < 2048 || ll > (1LL << 30) || ll % 2048 != 0)
         return false;
     llSize = ll;
+    return true;
+}
+
+static bool ParseRetries(const char *psz, int &nRetries)
+{
+    char *pEnd = nullptr;
+    errno = 0;
+    const long n = std::strtol(psz, &pEnd, 10);
+    if (errno != 0 || pEnd == psz || *pEnd != '\0' || n < 0 || n > 100)
+        return false;
+    nRetries = int(n);
+    return true;
+}
+
+// A positive duration: seconds, or a number with s, m, h or d after it.
+static bool ParseDuration(const char *psz, double &dSeconds)
+{
+    char *pEnd = nullptr;
+    errno = 0;
+    const double d = std::strtod(psz, &pEnd);
+    if (errno != 0 || pEnd == psz || !(d > 0))
+        return false;
+    const std::string strUnit = pEnd;
+    const double dUnit = strUnit.empty() || strUnit == "s" ? 1
+                         : strUnit == "m"                  ? 60
+                         : strUnit == "h"                  ? 3600
+                         : strUnit == "d"                  ? 86400
+                                                           : 0;
+    if (dUnit == 0 || d * dUnit > 365 * 86400.0)
+        return false;
+    dSeconds = d * dUnit;
     return true;
 }
 
@@ -160,6 +203,21 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
             }
             break;
         case OPT_SALVAGE: options.bSalvage = true; break;
+        case OPT_MAPFILE: options.strMapfile = optarg; break;
+        case OPT_MAPFILE_OUT: options.strMapfileOut = optarg; break;
+        case OPT_RETRIES:
+            if (!ParseRetries(optarg, options.nRetries)) {
+                strError = std::string("invalid number of retries '") + optarg + "' (a whole number from 0 to 100)";
+                return false;
+            }
+            break;
+        case OPT_TIME_LIMIT:
+            if (!ParseDuration(optarg, options.dTimeLimit)) {
+                strError = std::string("invalid time limit '") + optarg +
+                           "' (a number of seconds, or with s, m, h or d after it: 90s, 30m, 2h)";
+                return false;
+            }
+            break;
         case ':':
         default: strError = OptionError(c, pLong, argc, argv); return false;
         }

@@ -7,6 +7,7 @@
 #include "Damage.h"
 #include "ExitStatus.h"
 #include "Help.h"
+#include "MapfileOptions.h"
 #include "Options.h"
 #include "PathText.h"
 #include "SalvageReport.h"
@@ -48,6 +49,9 @@ static void PrintSummary(const BatchItem &item, bool bRescue, bool bSalvage)
     std::printf("  passed over as damage:  %lld bytes (%lld before the first cell, %lld between packs, %lld at the "
                 "end)\n",
                 llLead + llBetween + llTail, llLead, llBetween, llTail);
+    const long long llUnread = TotalLength(v, DAMAGE_UNREAD);
+    if (llUnread > 0)
+        std::printf("  never read:             %lld bytes, passed over as well\n", llUnread);
     if (r.stats.llDiscontinuities == 0)
         std::printf("  clock discontinuities:  none\n");
     else
@@ -69,8 +73,10 @@ int RunRepairCommand(int argc, char **argv)
         return EXIT_OK;
     }
 
-    // Declared before the items, which read the streams it holds.
+    // Declared before the items, which read the streams and the map these
+    // hold.
     TitlePlan plan;
+    mapfile::RescueMap map;
     std::vector<std::unique_ptr<BatchItem>> vItems;
     const bool bDisc = !options.bJoin && options.strOutDir.empty() && options.vOperands.size() == 2 &&
                        TitlePlan::IsDiscSource(options.vOperands[0]);
@@ -121,6 +127,8 @@ int RunRepairCommand(int argc, char **argv)
     if (options.bKeepClock)
         for (auto &pItem : vItems)
             pItem->bKeepClock = true;
+    if (const int nStatus = PrepareMapfiles(options, true, map, vItems))
+        return nStatus;
 
     BatchSettings settings;
     settings.nJobs = options.nJobs > 0 ? options.nJobs : ProcessorCount();
@@ -132,6 +140,9 @@ int RunRepairCommand(int argc, char **argv)
                      "pellicor: repairing %d files at once, not %d: the limit of open files is %ld (ulimit -n)\n",
                      settings.nJobs, nWanted, nFileLimit);
     settings.bRescue = options.bRescue;
+    settings.nRetries = options.nRetries;
+    settings.dTimeLimit = options.dTimeLimit;
+    settings.strCommandLine = CommandLineText(argc, argv);
     settings.bSalvage = options.bSalvage;
     settings.bVerbose = options.bVerbose;
     settings.bForce = options.bForce;

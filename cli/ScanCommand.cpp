@@ -8,6 +8,7 @@
 #include "ExitStatus.h"
 #include "Help.h"
 #include "Json.h"
+#include "MapfileOptions.h"
 #include "Options.h"
 #include "PathText.h"
 #include "SalvageReport.h"
@@ -50,7 +51,10 @@ static void PrintText(const BatchItem &item, bool bSalvage)
     for (const SalvageRecord &s : r.vSalvage)
         vLines.push_back(ReportLine{s.llOffset, Line("  salvage at %lld: ", s.llOffset) + SalvageActionText(s.nKind)});
     for (const DamageStretch &s : vDamage)
-        if (s.eWhere == DAMAGE_UNREAD)
+        if (s.eWhere == DAMAGE_UNREAD && !IsReadFailureTail(r, s))
+            vLines.push_back(ReportLine{
+                s.llOffset, Line("  unread at %lld: %lld bytes never read from the medium", s.llOffset, s.llLength)});
+        else if (s.eWhere == DAMAGE_UNREAD)
             vLines.push_back(ReportLine{s.llOffset, Line("  not read: reading failed at %lld; the %lld bytes from "
                                                          "there on were not examined",
                                                          s.llOffset, s.llLength)});
@@ -72,10 +76,7 @@ static void PrintText(const BatchItem &item, bool bSalvage)
                     static_cast<long long>(u.llCount));
     if (vDamage.empty() && r.vJumps.empty() && r.vSalvage.empty())
         std::printf("  no damage, no clock discontinuity\n");
-    int64_t llDropped = 0;
-    for (const DamageStretch &s : vDamage)
-        if (s.eWhere != DAMAGE_UNREAD)
-            llDropped += s.llLength;
+    const int64_t llDropped = DroppedLength(r, vDamage);
     if (bSalvage)
         std::printf("  a repair with --salvage keeps %lld packs (%lld bytes, %lld of them padding) and drops %lld "
                     "bytes\n",
@@ -99,10 +100,7 @@ static std::string JsonEntry(const BatchItem &item, bool bSalvage)
     s += ", \"first_cell\": " + (bFound ? JsonNumber(r.llFirstCell) : std::string("null"));
 
     const std::vector<DamageStretch> vDamage = bFound ? ListDamage(r) : std::vector<DamageStretch>();
-    int64_t llDropped = 0;
-    for (const DamageStretch &d : vDamage)
-        if (d.eWhere != DAMAGE_UNREAD)
-            llDropped += d.llLength;
+    const int64_t llDropped = DroppedLength(r, vDamage);
     // A file the engine read without finding a cell would drop every byte.
     s += ", \"packs_kept\": " + (item.bEngineRan ? JsonNumber(r.stats.llPacksWritten) : std::string("null"));
     s += ", \"bytes_dropped\": " + (!item.bEngineRan ? std::string("null") : JsonNumber(bFound ? llDropped : r.llSize));
@@ -143,6 +141,7 @@ int RunScanCommand(int argc, char **argv)
     // A disc is scanned title set by title set; one that cannot be read is
     // told at once, and the files after it are scanned all the same.
     TitlePlan plan;
+    mapfile::RescueMap map;
     std::vector<std::unique_ptr<BatchItem>> vItems;
     int nPlanStatus = EXIT_OK;
     for (const std::string &strFile : options.vOperands) {
@@ -155,9 +154,14 @@ int RunScanCommand(int argc, char **argv)
         vItems.emplace_back(new BatchItem);
         vItems.back()->strSource = strFile;
     }
+    if (const int nStatus = PrepareMapfiles(options, false, map, vItems))
+        return nStatus;
     BatchSettings settings;
     settings.nJobs = 1; // one file after another: the report reads in order
     settings.bRescue = options.bRescue;
+    settings.nRetries = options.nRetries;
+    settings.dTimeLimit = options.dTimeLimit;
+    settings.strCommandLine = CommandLineText(argc, argv);
     settings.bSalvage = options.bSalvage;
     settings.bVerbose = false;
     settings.bForce = false;

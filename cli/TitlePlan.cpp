@@ -137,6 +137,7 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
         std::unique_ptr<BatchItem> pItem(new BatchItem);
         pItem->strSource = strLabel;
         pItem->bKeepClock = true;
+        pItem->llMapBase = info.ImageOffset();
         pItem->source.Adopt(m_vStreams.back().get(), idSource, llSize);
         if (bRepair) {
             const std::string strStem = strTargetDir + "/" + info.strName;
