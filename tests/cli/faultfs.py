@@ -6,6 +6,9 @@ it needs no library, only the right to mount (root).
 
     with FaultyFile(mountpoint, data, bad_sectors={300, 500, 501}) as path:
         ...  # path reads as data, except those 2048-byte sectors
+
+With delay (seconds), each failing read fails only after that long, as a
+drive's retries of a bad sector make it wait; failing reads are counted.
 """
 import ctypes
 import errno
@@ -13,6 +16,7 @@ import os
 import stat
 import struct
 import threading
+import time
 
 SECTOR = 2048
 ROOT, FILE = 1, 2
@@ -33,10 +37,12 @@ class Unavailable(Exception):
 
 
 class FaultyFile:
-    def __init__(self, mountpoint, data, bad_sectors):
+    def __init__(self, mountpoint, data, bad_sectors, delay=0):
         self.mountpoint = mountpoint
         self.data = data
         self.bad = set(bad_sectors)
+        self.delay = delay
+        self.failed_reads = 0
         self.fd = -1
         self.thread = None
 
@@ -68,6 +74,9 @@ class FaultyFile:
             _, offset, size = struct.unpack_from("<QQI", body)
             end = min(offset + size, len(self.data))
             if any(s in self.bad for s in range(offset // SECTOR, (max(end, offset + 1) - 1) // SECTOR + 1)):
+                self.failed_reads += 1
+                if self.delay:
+                    time.sleep(self.delay)
                 return -errno.EIO, b""
             return 0, self.data[offset:end]
         if opcode in (OP_RELEASE, OP_RELEASEDIR, OP_FLUSH, OP_ACCESS):

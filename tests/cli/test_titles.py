@@ -399,6 +399,31 @@ class ListScanTest(Titles):
         self.assertIn(f"{self.folder}:VTS_01: {os.path.getsize(self.title)} bytes\n  first good cell at 0\n"
                       "  no damage, no clock discontinuity\n", out)
 
+    def test_a_mapfile_of_the_image_is_read_in_the_title_sets_offsets(self):
+        from test_rescue_maps import mapfile_text, stale
+        image = bytearray(read(self.image))
+        title = read(self.title)
+        base = image.find(title[:4 * PACK])
+        self.assertEqual(base % PACK, 0)
+        # Holes in the title set, stale and zeroed, and one before it on the
+        # image that the title set must not see.
+        holes = [(50, 3, "stale"), (2000, 2, "zeros")]
+        for pack, count, fill in holes:
+            at = base + pack * PACK
+            image[at:at + count * PACK] = stale(title, pack, count) if fill == "stale" else bytes(count * PACK)
+        write(self.path("holes.iso"), image)
+        areas = [(20 * PACK, PACK, "-")] + [(base + p * PACK, n * PACK, "?") for p, n, _ in holes]
+        write(self.path("holes.map"), mapfile_text(len(image), areas))
+        code, out, err = run(["scan", "--json", "--mapfile", self.path("holes.map"), self.path("holes.iso")])
+        self.assertEqual(code, 0, err)
+        vts = [f for f in json.loads(out)["files"] if f["file"].endswith(":VTS_01")][0]
+        self.assertEqual(vts["damage"], [{"offset": p * PACK, "length": n * PACK, "where": "unread"}
+                                         for p, n, _ in holes])
+        self.repair(["--mapfile", self.path("holes.map"), self.path("holes.iso"), self.path("out")])
+        repaired = read(self.path("out", "VTS_01.VOB"))
+        self.assertNotIn(b"STALE-", repaired)
+        self.assertEqual(len(repaired), len(title) - 5 * PACK)
+
 
 if __name__ == "__main__":
     unittest.main()
