@@ -109,8 +109,15 @@ int WriteRescueMap(const BatchItem &item, const std::string &strCommandLine, std
         std::ofstream out(strTemp, std::ios::binary | std::ios::trunc);
         out << strText;
         out.close();
-        if (out.good() && std::rename(strTemp.c_str(), item.strMapfileOut.c_str()) == 0)
-            return EXIT_OK;
+        if (out.good()) {
+            if (std::rename(strTemp.c_str(), item.strMapfileOut.c_str()) == 0)
+                return EXIT_OK;
+            // Windows renames onto no existing file: the old map (which
+            // --force said may go) goes first.
+            if (std::remove(item.strMapfileOut.c_str()) == 0 &&
+                std::rename(strTemp.c_str(), item.strMapfileOut.c_str()) == 0)
+                return EXIT_OK;
+        }
     }
     const int nErr = errno;
     std::remove(strTemp.c_str());

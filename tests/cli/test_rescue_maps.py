@@ -6,6 +6,7 @@ sectors fail slowly. Run one group with: test_rescue_maps.py -v MapfileTest"""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -14,7 +15,7 @@ import unittest.mock
 
 sys.dont_write_bytecode = True  # the source tree stays as it is
 import faultfs  # noqa: E402
-from test_cli import PACK, Dir, read, scan_report, stream, write  # noqa: E402
+from test_cli import BIN, PACK, Dir, read, scan_report, stream, write  # noqa: E402
 
 
 def mapfile_text(size, areas):
@@ -146,11 +147,7 @@ class BoundedRescueTest(Dir):
 
         os.mkdir(self.path("mnt"))
         fs = faultfs.FaultyFile(self.path("mnt"), data, bad, delay=self.DELAY)
-        try:
-            src = fs.__enter__()
-        except faultfs.Unavailable as e:
-            self.skipTest(str(e))
-        self.addCleanup(fs.__exit__)
+        src = fs.mount(self)
 
         start = time.monotonic()
         status, out, err = self.run_command(["repair", "-q", "--rescue", "--retries", "1", "--time-limit",
@@ -183,6 +180,59 @@ class BoundedRescueTest(Dir):
         self.assertEqual(self.run_command(["repair", "--mapfile", "out.vob.map", "image.vob", "again.vob"]),
                          (0, unittest.mock.ANY, ""))
         self.assertEqual(read(self.path("again.vob")), read(self.path("out.vob")))
+
+    def test_ctrl_c_stops_within_one_sector_read(self):
+        clip = read(stream("ntsc.vob"))
+        bad = set(range(300, 2300))
+        os.mkdir(self.path("mnt"))
+        fs = faultfs.FaultyFile(self.path("mnt"), clip * 3, bad, delay=self.DELAY)
+        src = fs.mount(self)
+        proc = subprocess.Popen([BIN, "repair", "-q", "--rescue", src, "out.vob"], cwd=self.dir,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        while fs.failed_reads < 20 and proc.poll() is None:
+            time.sleep(0.05)
+        proc.send_signal(signal.SIGINT)
+        at_signal = fs.failed_reads
+        out, err = proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 130, err)
+        # The one read under way when the signal came, and no more.
+        self.assertLessEqual(fs.failed_reads - at_signal, 1)
+        self.assertEqual(err.decode(), f"pellicor: {src}: interrupted; nothing was written under the name out.vob\n")
+
+
+class DriveTest(Dir):
+    """A failing block device: a read-only loop device over the FUSE file,
+    so that its bad sectors fail in the kernel's block layer as a drive's
+    do. Root and losetup only."""
+
+    def test_a_failing_block_device_is_rescued_read_only(self):
+        if os.getuid() != 0 or not shutil.which("losetup"):
+            self.skipTest("loop devices need root and losetup")
+        data = read(stream("ntsc.vob"))
+        # Pairs on 4096-byte boundaries: the block layer reads whole pages.
+        bad = {300, 301, 500, 501, 502, 503}
+        os.mkdir(self.path("mnt"))
+        fs = faultfs.FaultyFile(self.path("mnt"), data, bad)
+        device = loop_device(self, fs.mount(self))
+        status, out, err = self.run_command(["repair", "--rescue", device, "out.vob"])
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("  unreadable sectors:     6, read as zeros: 2 at 614400, 4 at 1024000\n", out)
+        self.assertEqual(bad_areas(self.path("out.vob.map")), bad)
+        # The rescue through the block device is the rescue of the file.
+        self.assertEqual(self.run_command(["repair", "--rescue", "--mapfile-out", "file.map", fs.path, "file.vob"])[0], 0)
+        self.assertEqual(read(self.path("out.vob")), read(self.path("file.vob")))
+        self.assertEqual(fs.opcodes & faultfs.WRITES, set())
+
+
+def loop_device(test, path):
+    """A read-only loop device over path, detached after the test; skips the
+    test where none can be made."""
+    p = subprocess.run(["losetup", "--read-only", "--find", "--show", path], capture_output=True, text=True)
+    if p.returncode != 0:
+        test.skipTest("no loop device here: " + p.stderr.strip())
+    device = p.stdout.strip()
+    test.addCleanup(subprocess.run, ["losetup", "--detach", device])
+    return device
 
 
 if __name__ == "__main__":

@@ -360,6 +360,36 @@ class DeviceTest(Titles):
         self.repair([device, self.path("out")])
         self.assertEqual(read(self.path("out", "VTS_01.VOB")), read(self.title))
 
+    def test_a_failing_drive_is_rescued_and_mapped_in_the_discs_offsets(self):
+        import faultfs
+        from test_rescue_maps import bad_areas, loop_device, stale
+        if os.getuid() != 0 or not shutil.which("losetup"):
+            self.skipTest("loop devices need root and losetup")
+        image = read(self.image)
+        title = read(self.title)
+        first = image.find(title[:4 * PACK]) // PACK
+        # Pairs on 4096-byte boundaries, inside the title set: the block
+        # layer reads whole pages, and the file system stays readable.
+        bad = {s for start in (first + 1000, first + 6000) for s in range(start - start % 2, start - start % 2 + 6)}
+        os.mkdir(self.path("mnt"))
+        fs = faultfs.FaultyFile(self.path("mnt"), image, bad)
+        device = loop_device(self, fs.mount(self))
+        self.repair(["--rescue", device, self.path("out")])
+        self.assertEqual(fs.opcodes & faultfs.WRITES, set())
+        # The title set's map is in the disc's offsets: what lies before the
+        # title set was not read by it, and the rest is the bad sectors.
+        self.assertEqual(bad_areas(self.path("out", "VTS_01.VOB.map")), set(range(first)) | bad)
+        # That map and an image whose bad sectors hold stale packs give the
+        # rescued title set again.
+        patched = bytearray(image)
+        for s in bad:
+            patched[s * PACK:(s + 1) * PACK] = stale(title, s, 1)
+        write(self.path("stale.iso"), patched)
+        code, _, err = run(["repair", "-q", "--mapfile", self.path("out", "VTS_01.VOB.map"), self.path("stale.iso"),
+                            self.path("again")])
+        self.assertIn("pellicor: " + self.path("stale.iso") + ":VTS_02: the mapfile speaks of the first", err)
+        self.assertEqual(read(self.path("again", "VTS_01.VOB")), read(self.path("out", "VTS_01.VOB")))
+
 
 class ListScanTest(Titles):
     """list: parts, sizes, titles, chapters and times; scan per title set."""
