@@ -69,26 +69,30 @@ class MapfileTest(Dir):
 
     def test_unread_areas_are_the_damage_and_never_reach_the_target(self):
         size = self.make_image()
-        status, out, err = self.run_command(["scan", "--json", "--mapfile", "image.map", "image.vob"])
-        self.assertEqual((status, err), (0, ""))
-        entry = scan_report(out)["files"][0]
-        self.assertEqual(entry["damage"], [{"offset": p * PACK, "length": n * PACK, "where": "unread"}
-                                           for p, n, _, _ in self.HOLES])
         holes = sum(n for _, n, _, _ in self.HOLES)
-        self.assertEqual((entry["packs_kept"], entry["bytes_dropped"]), (size // PACK - holes, holes * PACK))
+        for salvage in ([], ["--salvage"]):
+            with self.subTest(salvage=salvage):
+                status, out, err = self.run_command(["scan", "--json", "--mapfile", "image.map", "image.vob"] + salvage)
+                self.assertEqual((status, err), (0, ""))
+                entry = scan_report(out)["files"][0]
+                self.assertEqual(entry["damage"], [{"offset": p * PACK, "length": n * PACK, "where": "unread"}
+                                                   for p, n, _, _ in self.HOLES])
+                self.assertEqual((entry["packs_kept"], entry["bytes_dropped"]),
+                                 (size // PACK - holes, holes * PACK))
 
-        status, out, err = self.run_command(["repair", "--mapfile", "image.map", "image.vob", "out.vob"])
-        self.assertEqual((status, err), (0, ""))
-        self.assertIn(f"  never read:             {holes * PACK} bytes, passed over as well\n", out)
-        target = read(self.path("out.vob"))
-        self.assertNotIn(b"STALE-", target)
-        # Without the map the stale packs pass for good ones.
-        self.assertEqual(self.run_command(["repair", "image.vob", "trusting.vob"])[0], 0)
-        self.assertIn(b"STALE-", read(self.path("trusting.vob")))
-        # The unread areas cost exactly themselves: the target is the repair
-        # of the image with every hole zeroed.
-        self.assertEqual(self.run_command(["repair", "zeroed.vob", "z.vob"])[0], 0)
-        self.assertEqual(target, read(self.path("z.vob")))
+                status, out, err = self.run_command(["repair", "-f", "--mapfile", "image.map", "image.vob",
+                                                     "out.vob"] + salvage)
+                self.assertEqual((status, err), (0, ""))
+                self.assertIn(f"  never read:             {holes * PACK} bytes, passed over as well\n", out)
+                target = read(self.path("out.vob"))
+                self.assertNotIn(b"STALE-", target)
+                # Without the map the stale packs pass for good ones.
+                self.assertEqual(self.run_command(["repair", "-f", "image.vob", "trusting.vob"] + salvage)[0], 0)
+                self.assertIn(b"STALE-", read(self.path("trusting.vob")))
+                # The unread areas cost exactly themselves: the target is the
+                # repair of the image with every hole zeroed.
+                self.assertEqual(self.run_command(["repair", "-f", "zeroed.vob", "z.vob"] + salvage)[0], 0)
+                self.assertEqual(target, read(self.path("z.vob")))
 
     def test_a_map_that_ends_early_says_so(self):
         size = self.make_image()
