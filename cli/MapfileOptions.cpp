@@ -49,6 +49,8 @@ int PlanMapfileOut(const Options &options, bool bRepair, std::vector<std::unique
     if (!options.bRescue) {
         if (!options.strMapfileOut.empty())
             return Tell(EXIT_USAGE, "--mapfile-out writes the map of what --rescue read: give --rescue with it");
+        if (options.nRetries != 1 || options.dTimeLimit > 0)
+            return Tell(EXIT_USAGE, "--retries and --time-limit bound what --rescue does: give --rescue with them");
         return EXIT_OK;
     }
     if (!options.strMapfileOut.empty() && vItems.size() != 1)

@@ -124,6 +124,26 @@ class MapfileTest(Dir):
                                                                              else [])
                     self.assertEqual(self.run_command(args), (1, "", f"pellicor: mapfile bad.map: {message}\n"))
         self.assertNotIn("out.vob", self.listing())
+        usage = "\nTry 'pellicor {0} --help' for more information.\n"
+        for args, message in [
+            (["repair", "--retries", "x"], "pellicor repair: invalid number of retries 'x' (a whole number from 0 to "
+                                           "100)" + usage.format("repair")),
+            (["scan", "--time-limit=0"], "pellicor scan: invalid time limit '0' (a number of seconds, or with s, m, "
+                                         "h or d after it: 90s, 30m, 2h)" + usage.format("scan")),
+            (["scan", "--time-limit=2w"], "pellicor scan: invalid time limit '2w' (a number of seconds, or with s, "
+                                          "m, h or d after it: 90s, 30m, 2h)" + usage.format("scan")),
+            (["repair", "--mapfile-out", "m", "image.vob", "out.vob"],
+             "pellicor: --mapfile-out writes the map of what --rescue read: give --rescue with it\n"),
+            (["repair", "--time-limit", "1h", "image.vob", "out.vob"],
+             "pellicor: --retries and --time-limit bound what --rescue does: give --rescue with them\n"),
+            (["repair", "--mapfile", "image.map", "-o", "out", "image.vob", "zeroed.vob"],
+             "pellicor: --mapfile is the map of one file, image or drive: give one SRC with it\n"),
+            (["repair", "--mapfile", "image.map", "--join", "image.vob", "zeroed.vob", "out.vob"],
+             "pellicor: --mapfile is the map of one file, image or drive; files joined have one each\n"),
+        ]:
+            with self.subTest(args=args):
+                os.makedirs(self.path("out"), exist_ok=True)
+                self.assertEqual(self.run_command(args)[::2], (1, message))
         status, _, err = self.run_command(["scan", "--mapfile", "missing.map", "image.vob"])
         self.assertEqual((status, err), (1, "pellicor: mapfile missing.map: cannot read it: No such file or "
                                             "directory\n"))
