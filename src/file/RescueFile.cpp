@@ -7,8 +7,8 @@
 
 namespace pellicor {
 
-// The first skip after a bad sector, and the longest: 64 KiB and 32 MiB,
-// ddrescue's own.
+// The first skip after a bad sector, 64 KiB as ddrescue's, and the longest,
+// 32 MiB: a scratch across a disc's spiral is rarely longer.
 static const int64_t kFirstSkip = 32;
 static const int64_t kMaxSkip = 16384;
 
@@ -19,8 +19,8 @@ static double Seconds()
 
 RescueFile::RescueFile(FileEx *pInner)
     : m_pInner(pInner), m_llSize(0), m_bError(false), m_bStopped(false), m_nRetries(1), m_dTimeLimit(0), m_dSpent(0),
-      m_dChunkStart(0), m_llSkipUntil(-1), m_nSkip(kFirstSkip), m_pfnStop(nullptr), m_pfnReached(nullptr),
-      m_pWatchContext(nullptr)
+      m_dChunkStart(0), m_llSkipFrom(-1), m_llSkipUntil(-1), m_nSkip(kFirstSkip), m_pfnStop(nullptr),
+      m_pfnReached(nullptr), m_pWatchContext(nullptr)
 {
 }
 
@@ -35,6 +35,7 @@ int RescueFile::Open(const WChar *pszPath, const char *pszMode)
     m_bError = false;
     m_bStopped = false;
     m_dSpent = 0;
+    m_llSkipFrom = -1;
     m_llSkipUntil = -1;
     m_nSkip = kFirstSkip;
     int nOk = m_pInner->Open(pszPath, pszMode);
@@ -227,7 +228,7 @@ int64_t RescueFile::RescueRange(uint8_t *pOut, int64_t llPos, int64_t llEnd)
     // the end of the read before goes on here.
     int64_t nSkip = m_nSkip;
     size_t i = 0;
-    if (m_llSkipUntil > llFirst) {
+    if (llFirst == m_llSkipFrom && m_llSkipUntil > llFirst) {
         for (; i < n && int64_t(i) < m_llSkipUntil - llFirst; ++i)
             if (!chunk.Known(i))
                 chunk.Status(i) = Chunk::SKIPPED;
@@ -251,8 +252,10 @@ int64_t RescueFile::RescueRange(uint8_t *pOut, int64_t llPos, int64_t llEnd)
         for (size_t j = i + 1; j < nTo; ++j)
             if (!chunk.Known(j))
                 chunk.Status(j) = Chunk::SKIPPED;
-        if (i + 1 + size_t(nSkip) > n)
+        if (i + 1 + size_t(nSkip) > n) {
+            m_llSkipFrom = llFirst + int64_t(n);
             m_llSkipUntil = llFirst + int64_t(i + 1) + nSkip;
+        }
         i = nTo;
         nSkip = std::min(nSkip * 2, kMaxSkip);
     }

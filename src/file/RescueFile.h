@@ -109,10 +109,13 @@ private:
     std::map<int64_t, char> m_mUnread;
     int m_nRetries;
     double m_dTimeLimit;
-    double m_dSpent;       // seconds spent rescuing so far
-    double m_dChunkStart;  // when the rescue under way began
-    int64_t m_llSkipUntil; // the first pass's skip goes on into the next read from here
-    int64_t m_nSkip;
+    double m_dSpent;      // seconds spent rescuing so far
+    double m_dChunkStart; // when the rescue under way began
+    // A skip that ran past the end of a read goes on to sector
+    // m_llSkipUntil when the next read begins at sector m_llSkipFrom.
+    int64_t m_llSkipFrom;
+    int64_t m_llSkipUntil;
+    int64_t m_nSkip; // the next skip, in sectors
     StopFn m_pfnStop;
     ReachedFn m_pfnReached;
     void *m_pWatchContext;
