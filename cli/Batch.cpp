@@ -7,6 +7,7 @@
 
 #include "ExitStatus.h"
 #include "MachineProgress.h"
+#include "MapfileOptions.h"
 #include "PathText.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
@@ -73,6 +74,7 @@ void Batch::StartItem(BatchItem &item)
                                   m_settings.bVerbose,
                                   m_settings.bLabelLines ? Printable(item.strSource) : std::string()));
     item.pRun->KeepClock(item.bKeepClock);
+    item.pRun->LimitRescue(m_settings.nRetries, m_settings.dTimeLimit);
     if (!item.pRun->Start())
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }
@@ -83,6 +85,7 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
     if (eStop != STOP_NONE)
         item.pRun->Stop();
     item.result = item.pRun->Finish();
+    ApplyMapfile(item);
     // A source truncated or grown while it was read would pass for a whole
     // one: the bytes read may be neither the old file nor the new.
     const std::string strChanges = item.source.Changes();
@@ -141,6 +144,12 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
             if (nStatus != EXIT_OK)
                 return Fail(item, nStatus, strMessage);
         }
+        if (!item.strMapfileOut.empty()) {
+            std::string strMessage;
+            const int nStatus = WriteRescueMap(item, m_settings.strCommandLine, strMessage);
+            if (nStatus != EXIT_OK)
+                return Fail(item, nStatus, strMessage);
+        }
         return;
     case REPAIR_E_NO_CELL:
         settle();
@@ -181,6 +190,8 @@ void Batch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
         if (m_pBar)
             m_pBar->Clear();
         std::fflush(stdout);
+        if (!item.strNote.empty())
+            std::fprintf(stderr, "pellicor: %s\n", item.strNote.c_str());
         if (item.nStatus != EXIT_OK)
             std::fprintf(stderr, "pellicor: %s\n", item.strMessage.c_str());
         m_report(item);

@@ -25,6 +25,9 @@ namespace cli {
 struct BatchSettings {
     int nJobs;
     bool bRescue;
+    int nRetries = 1;           // rescue: tries of a bad sector after the first
+    double dTimeLimit = 0;      // rescue: seconds in all; 0: none
+    std::string strCommandLine; // named in the mapfiles a rescue writes
     bool bSalvage;
     bool bVerbose;
     bool bForce;
@@ -39,7 +42,10 @@ struct BatchSettings {
 struct BatchItem {
     std::string strSource;
     std::string strTarget;
-    bool bKeepClock = false; // the first pack starts the clock as it is
+    bool bKeepClock = false;   // the first pack starts the clock as it is
+    int64_t llMapBase = 0;     // where the source lies in the medium a mapfile speaks of; -1: in none
+    std::string strMapfileOut; // a rescue writes the map of what it read here
+    std::string strNote;       // told on stderr before the file's report
     // A title set's cells, where its IFO tells: the reports name the title,
     // chapter and cell of what they list.
     std::vector<disc::CellPlace> vCells;

@@ -1,21 +1,79 @@
 // SPDX-License-Identifier: Zlib
 #include "Damage.h"
 
+#include <algorithm>
+
 namespace pellicor {
 namespace cli {
 
+// Every byte never read, merged and in order.
+static std::vector<DamageRecord> NeverRead(const RunResult &result)
+{
+    std::vector<DamageRecord> v = result.vNeverRead;
+    for (const PellicorExtSectorRange &r : result.vUnreadable)
+        v.push_back(DamageRecord{r.llOffset, r.llCount * 2048});
+    std::sort(v.begin(), v.end(), [](const DamageRecord &a, const DamageRecord &b) { return a.llOffset < b.llOffset; });
+    std::vector<DamageRecord> vMerged;
+    for (const DamageRecord &d : v) {
+        if (!vMerged.empty() && d.llOffset <= vMerged.back().llOffset + vMerged.back().llLength)
+            vMerged.back().llLength =
+                std::max(vMerged.back().llLength, d.llOffset + d.llLength - vMerged.back().llOffset);
+        else
+            vMerged.push_back(d);
+    }
+    return vMerged;
+}
+
+// s cut where it meets bytes never read: those pieces become DAMAGE_UNREAD.
+static void AddSplit(std::vector<DamageStretch> &v, const DamageStretch &s, const std::vector<DamageRecord> &vUnread)
+{
+    int64_t llPos = s.llOffset;
+    const int64_t llEnd = s.llOffset + s.llLength;
+    auto it = std::upper_bound(vUnread.begin(), vUnread.end(), llPos,
+                               [](int64_t ll, const DamageRecord &d) { return ll < d.llOffset + d.llLength; });
+    for (; it != vUnread.end() && it->llOffset < llEnd; ++it) {
+        const int64_t llFrom = std::max(it->llOffset, llPos), llTo = std::min(it->llOffset + it->llLength, llEnd);
+        if (llFrom > llPos)
+            v.push_back(DamageStretch{llPos, llFrom - llPos, s.eWhere});
+        v.push_back(DamageStretch{llFrom, llTo - llFrom, DAMAGE_UNREAD});
+        llPos = llTo;
+    }
+    if (llPos < llEnd)
+        v.push_back(DamageStretch{llPos, llEnd - llPos, s.eWhere});
+}
+
 std::vector<DamageStretch> ListDamage(const RunResult &result)
 {
+    const std::vector<DamageRecord> vUnread = NeverRead(result);
     std::vector<DamageStretch> v;
     if (result.llFirstCell > 0)
-        v.push_back(DamageStretch{0, result.llFirstCell, DAMAGE_BEFORE_FIRST_CELL});
+        AddSplit(v, DamageStretch{0, result.llFirstCell, DAMAGE_BEFORE_FIRST_CELL}, vUnread);
     for (const DamageRecord &d : result.vDamage)
-        v.push_back(DamageStretch{d.llOffset, d.llLength, DAMAGE_BETWEEN_PACKS});
+        AddSplit(v, DamageStretch{d.llOffset, d.llLength, DAMAGE_BETWEEN_PACKS}, vUnread);
     const int64_t llEnd = result.stats.llCopyEnd;
     const bool bReadFailed = result.nRetCode == REPAIR_E_READ_SOURCE;
-    if (llEnd > 0 && result.llSize > llEnd)
-        v.push_back(DamageStretch{llEnd, result.llSize - llEnd, bReadFailed ? DAMAGE_UNREAD : DAMAGE_TAIL});
+    if (llEnd > 0 && result.llSize > llEnd) {
+        if (bReadFailed)
+            v.push_back(DamageStretch{llEnd, result.llSize - llEnd, DAMAGE_UNREAD});
+        else
+            AddSplit(v, DamageStretch{llEnd, result.llSize - llEnd, DAMAGE_TAIL}, vUnread);
+    }
     return v;
+}
+
+bool IsReadFailureTail(const RunResult &result, const DamageStretch &stretch)
+{
+    return result.nRetCode == REPAIR_E_READ_SOURCE && stretch.eWhere == DAMAGE_UNREAD &&
+           stretch.llOffset == result.stats.llCopyEnd && stretch.llOffset + stretch.llLength == result.llSize;
+}
+
+int64_t DroppedLength(const RunResult &result, const std::vector<DamageStretch> &vStretches)
+{
+    int64_t ll = 0;
+    for (const DamageStretch &s : vStretches)
+        if (!IsReadFailureTail(result, s))
+            ll += s.llLength;
+    return ll;
 }
 
 int64_t TotalLength(const std::vector<DamageStretch> &vStretches, DamageWhere eWhere)

@@ -22,8 +22,14 @@ struct DamageStretch {
     DamageWhere eWhere;
 };
 
-// Only for a run that found a first good cell.
+// Only for a run that found a first good cell. Bytes never read from the
+// medium (a mapfile's unread areas, sectors a rescue could not read) are
+// DAMAGE_UNREAD wherever they lie.
 std::vector<DamageStretch> ListDamage(const RunResult &result);
+// The stretch that a failed read left unexamined, at the end: not damage.
+bool IsReadFailureTail(const RunResult &result, const DamageStretch &stretch);
+// What a repair drops: every stretch but the unexamined tail.
+int64_t DroppedLength(const RunResult &result, const std::vector<DamageStretch> &vStretches);
 int64_t TotalLength(const std::vector<DamageStretch> &vStretches, DamageWhere eWhere);
 const char *WhereName(DamageWhere eWhere);
 

@@ -52,7 +52,8 @@ private:
     double TimeOf(const PellicorExtClockMark *pMark) const;
     double LostByBytes(int64_t llLength) const;
     double TimeAt(int64_t llOffset) const;
-    double StretchLost(const ReportStretch &s, const PellicorExtClockMark *pMark) const;
+    double StretchLost(DamageWhere eWhere, int64_t llLength, const PellicorExtClockMark *pMark) const;
+    long RecordAt(int64_t llOffset) const;
 
     const RunResult &m_r;
     FileReport &m_report;
@@ -90,6 +91,18 @@ double Builder::TimeOf(const PellicorExtClockMark *pMark) const
     return std::max<int64_t>(0, Ticks(m_marks.llOrigin, llPts)) / kTicksPerSecond;
 }
 
+// The engine's damage record that holds llOffset, or -1.
+long Builder::RecordAt(int64_t llOffset) const
+{
+    const std::vector<DamageRecord> &v = m_r.vDamage;
+    auto it = std::upper_bound(v.begin(), v.end(), llOffset,
+                               [](int64_t ll, const DamageRecord &d) { return ll < d.llOffset; });
+    if (it == v.begin())
+        return -1;
+    --it;
+    return llOffset < it->llOffset + it->llLength ? long(it - v.begin()) : -1;
+}
+
 double Builder::LostByBytes(int64_t llLength) const
 {
     return double(llLength) * m_dSecondsPerByte;
@@ -113,13 +126,13 @@ double Builder::TimeAt(int64_t llOffset) const
 // The gap the source clock shows across a stretch, past the one pack's
 // time it would step anyway; where the clock jumps, a step ahead is taken
 // as what it says, a step back says nothing, and the bytes tell instead.
-double Builder::StretchLost(const ReportStretch &s, const PellicorExtClockMark *pMark) const
+double Builder::StretchLost(DamageWhere eWhere, int64_t llLength, const PellicorExtClockMark *pMark) const
 {
-    if (s.eWhere != DAMAGE_BETWEEN_PACKS || !pMark || pMark->llSourceScrBefore < 0 || pMark->llSourceScrAfter < 0)
-        return LostByBytes(s.llLength);
+    if (eWhere != DAMAGE_BETWEEN_PACKS || !pMark || pMark->llSourceScrBefore < 0 || pMark->llSourceScrAfter < 0)
+        return LostByBytes(llLength);
     const int64_t llStep = Ticks(pMark->llSourceScrBefore, pMark->llSourceScrAfter);
     if (llStep < 0)
-        return LostByBytes(s.llLength);
+        return LostByBytes(llLength);
     return std::max<int64_t>(0, llStep - pMark->llPackTicks) / kTicksPerSecond;
 }
 
@@ -135,21 +148,24 @@ void Builder::Build()
         m_dSecondsPerByte = m_report.dDuration / double(llKeptBytes);
 
     const std::vector<DamageStretch> vDamage = ListDamage(m_r);
-    size_t nBetween = 0;
     for (const DamageStretch &d : vDamage) {
-        ReportStretch s = {d.eWhere, d.llOffset, d.llLength, 0, 0, TitlePlace()};
-        const PellicorExtClockMark *pMark = nullptr;
-        if (d.eWhere == DAMAGE_BETWEEN_PACKS) {
-            if (nBetween < m_marks.vDamage.size())
-                pMark = m_marks.vDamage[nBetween];
-            ++nBetween;
-        }
-        const double dTime = TimeOf(pMark);
-        if (d.eWhere == DAMAGE_TAIL || d.eWhere == DAMAGE_UNREAD)
-            s.dTime = m_report.dDuration;
-        else
+        ReportStretch s = {d.eWhere, d.llOffset, d.llLength, 0, 0, IsReadFailureTail(m_r, d), TitlePlace()};
+        // A stretch the engine passed over between packs may be told in
+        // pieces (where bytes were never read): each piece has its record's
+        // mark and its share of the record's loss.
+        const long nRecord = d.eWhere == DAMAGE_BETWEEN_PACKS || d.eWhere == DAMAGE_UNREAD ? RecordAt(d.llOffset) : -1;
+        if (nRecord >= 0) {
+            const DamageRecord &rec = m_r.vDamage[size_t(nRecord)];
+            const PellicorExtClockMark *pMark =
+                size_t(nRecord) < m_marks.vDamage.size() ? m_marks.vDamage[size_t(nRecord)] : nullptr;
+            const double dTime = TimeOf(pMark);
             s.dTime = dTime >= 0 ? dTime : 0;
-        s.dLost = StretchLost(s, pMark);
+            s.dLost =
+                StretchLost(DAMAGE_BETWEEN_PACKS, rec.llLength, pMark) * double(d.llLength) / double(rec.llLength);
+        } else {
+            s.dTime = d.eWhere == DAMAGE_BEFORE_FIRST_CELL ? 0 : m_report.dDuration;
+            s.dLost = LostByBytes(d.llLength);
+        }
         m_report.vStretches.push_back(s);
     }
     for (size_t i = 0; i < m_r.vJumps.size(); ++i) {
@@ -159,7 +175,8 @@ void Builder::Build()
         const double dTime = TimeOf(pMark);
         j.dTime = dTime >= 0 ? dTime : 0;
         for (const ReportStretch &s : m_report.vStretches)
-            if (s.eWhere == DAMAGE_BETWEEN_PACKS && s.llOffset + s.llLength == k.llOffset)
+            if ((s.eWhere == DAMAGE_BETWEEN_PACKS || (s.eWhere == DAMAGE_UNREAD && !s.bUnexamined)) &&
+                s.llOffset + s.llLength == k.llOffset)
                 j.bAfterStretch = true;
         const int64_t llStep = Ticks(k.llPrevScr, k.llScr);
         if (!j.bAfterStretch && llStep > 0)
@@ -196,7 +213,7 @@ void Builder::Build()
     for (const ReportStretch &s : m_report.vStretches) {
         m_report.dLost += s.dLost;
         ++m_report.nPlaces;
-        if (s.eWhere != DAMAGE_UNREAD)
+        if (!s.bUnexamined)
             m_report.llBytesDropped += s.llLength;
     }
     for (const ReportJump &j : m_report.vJumps) {

@@ -34,6 +34,7 @@ struct ReportStretch {
     // one pack's time; where the clock steps back, or before the first cell
     // and at the end, its bytes at the stream's average rate.
     double dLost;
+    bool bUnexamined; // the rest after a read failed: not known to be damage, not dropped
     TitlePlace place; // where it begins
 };
 

@@ -24,7 +24,11 @@ enum {
     OPT_SALVAGE,
     OPT_MAP_PAGE,
     OPT_ASCII,
-    OPT_PROGRESS
+    OPT_PROGRESS,
+    OPT_MAPFILE,
+    OPT_MAPFILE_OUT,
+    OPT_RETRIES,
+    OPT_TIME_LIMIT
 };
 
 static const struct option kRepairOptions[] = {
@@ -46,6 +50,10 @@ static const struct option kRepairOptions[] = {
     {"report", required_argument, nullptr, OPT_MAP_PAGE},
     {"json", no_argument, nullptr, OPT_JSON},
     {"progress", required_argument, nullptr, OPT_PROGRESS},
+    {"mapfile", required_argument, nullptr, OPT_MAPFILE},
+    {"mapfile-out", required_argument, nullptr, OPT_MAPFILE_OUT},
+    {"retries", required_argument, nullptr, OPT_RETRIES},
+    {"time-limit", required_argument, nullptr, OPT_TIME_LIMIT},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -60,6 +68,10 @@ static const struct option kScanOptions[] = {
     {"html", required_argument, nullptr, OPT_MAP_PAGE},
     {"ascii", no_argument, nullptr, OPT_ASCII},
     {"progress", required_argument, nullptr, OPT_PROGRESS},
+    {"mapfile", required_argument, nullptr, OPT_MAPFILE},
+    {"mapfile-out", required_argument, nullptr, OPT_MAPFILE_OUT},
+    {"retries", required_argument, nullptr, OPT_RETRIES},
+    {"time-limit", required_argument, nullptr, OPT_TIME_LIMIT},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -77,6 +89,37 @@ static bool ParsePartSize(const char *psz, long long &llSize)
     if (errno != 0 || pEnd == psz || *pEnd != '\0' || ll < 2048 || ll > (1LL << 30) || ll % 2048 != 0)
         return false;
     llSize = ll;
+    return true;
+}
+
+static bool ParseRetries(const char *psz, int &nRetries)
+{
+    char *pEnd = nullptr;
+    errno = 0;
+    const long n = std::strtol(psz, &pEnd, 10);
+    if (errno != 0 || pEnd == psz || *pEnd != '\0' || n < 0 || n > 100)
+        return false;
+    nRetries = int(n);
+    return true;
+}
+
+// A positive duration: seconds, or a number with s, m, h or d after it.
+static bool ParseDuration(const char *psz, double &dSeconds)
+{
+    char *pEnd = nullptr;
+    errno = 0;
+    const double d = std::strtod(psz, &pEnd);
+    if (errno != 0 || pEnd == psz || !(d > 0))
+        return false;
+    const std::string strUnit = pEnd;
+    const double dUnit = strUnit.empty() || strUnit == "s" ? 1
+                         : strUnit == "m"                  ? 60
+                         : strUnit == "h"                  ? 3600
+                         : strUnit == "d"                  ? 86400
+                                                           : 0;
+    if (dUnit == 0 || d * dUnit > 365 * 86400.0)
+        return false;
+    dSeconds = d * dUnit;
     return true;
 }
 
@@ -195,6 +238,21 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
             if (!ParseProgressFd(optarg, options.nProgressFd)) {
                 strError = std::string("invalid progress descriptor '") + optarg +
                            "' (the number of a file descriptor open for writing)";
+                return false;
+            }
+            break;
+        case OPT_MAPFILE: options.strMapfile = optarg; break;
+        case OPT_MAPFILE_OUT: options.strMapfileOut = optarg; break;
+        case OPT_RETRIES:
+            if (!ParseRetries(optarg, options.nRetries)) {
+                strError = std::string("invalid number of retries '") + optarg + "' (a whole number from 0 to 100)";
+                return false;
+            }
+            break;
+        case OPT_TIME_LIMIT:
+            if (!ParseDuration(optarg, options.dTimeLimit)) {
+                strError = std::string("invalid time limit '") + optarg +
+                           "' (a number of seconds, or with s, m, h or d after it: 90s, 30m, 2h)";
                 return false;
             }
             break;

@@ -18,16 +18,20 @@ struct Options {
     bool bKeepPartial = false;
     bool bRescue = false;
     bool bJson = false;
-    bool bParts = false;      // a title set into parts of at most llPartSize
-    bool bMenus = false;      // the menus' VOBs too
-    bool bJoin = false;       // the operands, in order, as one stream
-    bool bKeepClock = false;  // the first pack starts the clock as it is
-    bool bAllowGaps = false;  // a title set with a part missing is no failure
-    long long llPartSize = 0; // 0: the largest a part may be
-    bool bSalvage = false;    // the salvage stage between reader and writer
-    int nJobs = 0;            // 0: one per processor
-    bool bAscii = false;      // the scan's map bar in plain characters
-    int nProgressFd = -1;     // --progress=FD: progress for programs there
+    bool bParts = false;       // a title set into parts of at most llPartSize
+    bool bMenus = false;       // the menus' VOBs too
+    bool bJoin = false;        // the operands, in order, as one stream
+    bool bKeepClock = false;   // the first pack starts the clock as it is
+    bool bAllowGaps = false;   // a title set with a part missing is no failure
+    long long llPartSize = 0;  // 0: the largest a part may be
+    bool bSalvage = false;     // the salvage stage between reader and writer
+    int nJobs = 0;             // 0: one per processor
+    std::string strMapfile;    // a ddrescue mapfile of the source: what was never read
+    std::string strMapfileOut; // --rescue: where the map of what it read goes
+    int nRetries = 1;          // --rescue: tries of a bad sector after the first
+    double dTimeLimit = 0;     // --rescue: seconds for the whole rescue; 0: no limit
+    bool bAscii = false;       // the scan's map bar in plain characters
+    int nProgressFd = -1;      // --progress=FD: progress for programs there
     std::string strOutDir;
     std::string strMapPage; // scan --html, repair --report: the damage map page
     std::vector<std::string> vOperands;

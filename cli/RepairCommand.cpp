@@ -8,6 +8,7 @@
 #include "ExitStatus.h"
 #include "FileReport.h"
 #include "Help.h"
+#include "MapfileOptions.h"
 #include "Options.h"
 #include "PathText.h"
 #include "ReportJson.h"
@@ -51,6 +52,9 @@ static void PrintSummary(const BatchItem &item, bool bRescue, bool bSalvage)
     std::printf("  passed over as damage:  %lld bytes (%lld before the first cell, %lld between packs, %lld at the "
                 "end)\n",
                 llLead + llBetween + llTail, llLead, llBetween, llTail);
+    const long long llUnread = TotalLength(v, DAMAGE_UNREAD);
+    if (llUnread > 0)
+        std::printf("  never read:             %lld bytes, passed over as well\n", llUnread);
     if (r.stats.llDiscontinuities == 0)
         std::printf("  clock discontinuities:  none\n");
     else
@@ -74,8 +78,10 @@ int RunRepairCommand(int argc, char **argv)
 
     if (options.bJson && options.bVerbose)
         return UsageError("repair", "--json and --verbose both write to standard output; choose one");
-    // Declared before the items, which read the streams it holds.
+    // Declared before the items, which read the streams and the map these
+    // hold.
     TitlePlan plan;
+    mapfile::RescueMap map;
     std::vector<std::unique_ptr<BatchItem>> vItems;
     const bool bDisc = !options.bJoin && options.strOutDir.empty() && options.vOperands.size() == 2 &&
                        TitlePlan::IsDiscSource(options.vOperands[0]);
@@ -131,6 +137,8 @@ int RunRepairCommand(int argc, char **argv)
     if (options.bKeepClock)
         for (auto &pItem : vItems)
             pItem->bKeepClock = true;
+    if (const int nStatus = PrepareMapfiles(options, true, map, vItems))
+        return nStatus;
 
     BatchSettings settings;
     settings.nJobs = options.nJobs > 0 ? options.nJobs : ProcessorCount();
@@ -142,6 +150,9 @@ int RunRepairCommand(int argc, char **argv)
                      "pellicor: repairing %d files at once, not %d: the limit of open files is %ld (ulimit -n)\n",
                      settings.nJobs, nWanted, nFileLimit);
     settings.bRescue = options.bRescue;
+    settings.nRetries = options.nRetries;
+    settings.dTimeLimit = options.dTimeLimit;
+    settings.strCommandLine = CommandLineText(argc, argv);
     settings.bSalvage = options.bSalvage;
     settings.bVerbose = options.bVerbose;
     settings.bForce = options.bForce;

@@ -38,6 +38,7 @@ bool RepairRun::Start()
     else
         PellicorExt_SetDiagnostics(m_hJob, m_bVerbose ? stdout : nullptr);
     PellicorExt_SetRescue(m_hJob, m_bRescue);
+    PellicorExt_SetRescueLimits(m_hJob, m_nRetries, int64_t(m_dTimeLimit * 1000));
     PellicorExt_SetClockStart(m_hJob, m_bKeepClock ? PELLICOR_EXT_CLOCK_KEEP : PELLICOR_EXT_CLOCK_FROM_ZERO);
     PellicorExt_SetSalvage(m_hJob, m_bSalvage);
     const PellicorExtSource source = m_source.Ops();
@@ -99,8 +100,11 @@ const RunResult &RepairRun::Finish()
     try {
         m_result.vUnreadable.resize(PellicorExt_GetUnreadable(m_hJob, nullptr, 0));
         PellicorExt_GetUnreadable(m_hJob, m_result.vUnreadable.data(), m_result.vUnreadable.size());
+        m_result.vRescueAreas.resize(PellicorExt_GetRescueAreas(m_hJob, nullptr, 0));
+        PellicorExt_GetRescueAreas(m_hJob, m_result.vRescueAreas.data(), m_result.vRescueAreas.size());
     } catch (...) {
         m_result.vUnreadable.clear();
+        m_result.vRescueAreas.clear();
         m_bRecordsLost = true;
     }
     m_result.bRecordsLost = m_bRecordsLost;

@@ -48,6 +48,9 @@ struct RunResult {
     std::vector<JumpRecord> vJumps;
     std::vector<SalvageRecord> vSalvage; // what salvage did, in source order
     std::vector<PellicorExtSectorRange> vUnreadable;
+    std::vector<PellicorExtRescueArea> vRescueAreas; // the same sectors, with why each was not read
+    // What the source's mapfile shows as never read, in source offsets.
+    std::vector<DamageRecord> vNeverRead;
     // Where each damage record and each jump lies on the written clock, in
     // the order of their records, then the end of the copy.
     std::vector<PellicorExtClockMark> vMarks;
@@ -69,6 +72,12 @@ public:
     // The first pack starts the clock as it is (PELLICOR_EXT_CLOCK_KEEP);
     // before Start.
     void KeepClock(bool bKeep) { m_bKeepClock = bKeep; }
+    // Bounds of rescue reading (PellicorExt_SetRescueLimits); before Start.
+    void LimitRescue(int nRetries, double dTimeLimit)
+    {
+        m_nRetries = nRetries;
+        m_dTimeLimit = dTimeLimit;
+    }
     // False when the engine could not make the job.
     bool Start();
     // True once the run has ended, by success or failure; never blocks.
@@ -94,6 +103,8 @@ private:
     bool m_bSalvage;
     bool m_bVerbose;
     bool m_bKeepClock = false;
+    int m_nRetries = 1;
+    double m_dTimeLimit = 0;
     std::string m_strLabel;
     PELLICOR_HANDLE m_hJob;
     std::atomic<bool> m_bDone;

@@ -45,6 +45,9 @@ static std::string When(double dTime, double dLost, bool bShowLost, const TitleP
 
 static std::string StretchText(const ReportStretch &s)
 {
+    if (s.eWhere == DAMAGE_UNREAD && !s.bUnexamined)
+        return Line("  unread at %lld: %lld bytes never read from the medium", s.llOffset, s.llLength) +
+               When(s.dTime, s.dLost, true, s.place);
     if (s.eWhere == DAMAGE_UNREAD)
         return Line("  not read: reading failed at %lld; the %lld bytes from there on were not examined", s.llOffset,
                     s.llLength) +

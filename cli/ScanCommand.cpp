@@ -6,6 +6,7 @@
 #include "ExitStatus.h"
 #include "FileReport.h"
 #include "Help.h"
+#include "MapfileOptions.h"
 #include "Options.h"
 #include "ReportJson.h"
 #include "ReportText.h"
@@ -32,6 +33,7 @@ int RunScanCommand(int argc, char **argv)
     // A disc is scanned title set by title set; one that cannot be read is
     // told at once, and the files after it are scanned all the same.
     TitlePlan plan;
+    mapfile::RescueMap map;
     std::vector<std::unique_ptr<BatchItem>> vItems;
     int nPlanStatus = EXIT_OK;
     for (const std::string &strFile : options.vOperands) {
@@ -49,9 +51,14 @@ int RunScanCommand(int argc, char **argv)
         if (!strClash.empty())
             return UsageError("scan", strClash);
     }
+    if (const int nStatus = PrepareMapfiles(options, false, map, vItems))
+        return nStatus;
     BatchSettings settings;
     settings.nJobs = 1; // one file after another: the report reads in order
     settings.bRescue = options.bRescue;
+    settings.nRetries = options.nRetries;
+    settings.dTimeLimit = options.dTimeLimit;
+    settings.strCommandLine = CommandLineText(argc, argv);
     settings.bSalvage = options.bSalvage;
     settings.bVerbose = false;
     settings.bForce = false;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Zlib
 #include "SourceFile.h"
 
+#include <algorithm>
+
 #include "DiscSources.h"
 #include "ExitStatus.h"
 #include "PathText.h"
+#include "RescueMap.h"
 #include "platform/ErrorText.h"
 
 namespace pellicor {
@@ -73,13 +76,72 @@ std::string SourceFile::Changes() const
 
 PellicorExtSource SourceFile::Ops()
 {
-    if (m_pStream)
-        return AdoptedStreamOps(m_pStream);
     PellicorExtSource ops = {};
-    ops.pContext = this;
-    ops.pfnReadAt = &SourceFile::ReadAt;
-    ops.pfnSize = &SourceFile::MeasureSize;
-    return ops;
+    if (m_pStream) {
+        ops = AdoptedStreamOps(m_pStream);
+    } else {
+        ops.pContext = this;
+        ops.pfnReadAt = &SourceFile::ReadAt;
+        ops.pfnSize = &SourceFile::MeasureSize;
+    }
+    if (!m_pMap)
+        return ops;
+    m_inner = ops;
+    PellicorExtSource mapped = {};
+    mapped.pContext = this;
+    mapped.pfnOpen = ops.pfnOpen ? &SourceFile::OpenMapped : nullptr;
+    mapped.pfnReadAt = &SourceFile::ReadMapped;
+    mapped.pfnSize = ops.pfnSize ? &SourceFile::SizeMapped : nullptr;
+    mapped.pfnIsUnread = &SourceFile::IsUnreadMapped;
+    return mapped;
+}
+
+std::vector<mapfile::ByteRange> SourceFile::MapUnread(int64_t llSize) const
+{
+    std::vector<mapfile::ByteRange> v;
+    if (!m_pMap || llSize <= 0)
+        return v;
+    const int64_t llEnd = m_llMapBase + llSize;
+    for (const mapfile::ByteRange &r : m_pMap->Unread()) {
+        const int64_t llFrom = std::max(r.llBegin, m_llMapBase), llTo = std::min(r.llEnd, llEnd);
+        if (llFrom < llTo)
+            v.push_back(mapfile::ByteRange{llFrom - m_llMapBase, llTo - m_llMapBase});
+    }
+    // Past the map's end nothing is known to have been read.
+    const int64_t llFrom = std::max(m_pMap->Extent(), m_llMapBase);
+    if (llFrom < llEnd) {
+        if (!v.empty() && v.back().llEnd == llFrom - m_llMapBase)
+            v.back().llEnd = llSize;
+        else
+            v.push_back(mapfile::ByteRange{llFrom - m_llMapBase, llSize});
+    }
+    return v;
+}
+
+int SourceFile::OpenMapped(void *pThis)
+{
+    const SourceFile *p = static_cast<SourceFile *>(pThis);
+    return p->m_inner.pfnOpen(p->m_inner.pContext);
+}
+
+uint32_t SourceFile::ReadMapped(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError)
+{
+    const SourceFile *p = static_cast<SourceFile *>(pThis);
+    return p->m_inner.pfnReadAt(p->m_inner.pContext, pBuf, nLen, llOffset, pnError);
+}
+
+int64_t SourceFile::SizeMapped(void *pThis)
+{
+    const SourceFile *p = static_cast<SourceFile *>(pThis);
+    return p->m_inner.pfnSize(p->m_inner.pContext);
+}
+
+int SourceFile::IsUnreadMapped(void *pThis, int64_t llOffset, uint32_t nLength)
+{
+    const SourceFile *p = static_cast<SourceFile *>(pThis);
+    if (p->m_inner.pfnIsUnread && p->m_inner.pfnIsUnread(p->m_inner.pContext, llOffset, nLength))
+        return 1;
+    return p->m_pMap->TouchesUnread(p->m_llMapBase + llOffset, nLength) ? 1 : 0;
 }
 
 uint32_t SourceFile::ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PellicorExt.h"
 #include "platform/FileSystem.h"
@@ -17,6 +18,10 @@ namespace pellicor {
 namespace disc {
 class Stream;
 }
+namespace mapfile {
+class RescueMap;
+struct ByteRange;
+} // namespace mapfile
 } // namespace pellicor
 
 namespace pellicor {
@@ -43,6 +48,19 @@ public:
     // was read (its length or its time of last write), or empty when it
     // did not. A stream the command put together is not looked at.
     std::string Changes() const;
+    // A ddrescue mapfile of the medium the source was read from, the
+    // source llBase bytes into it: bytes the map does not show as read are
+    // never trusted. The map is not owned; before Ops.
+    void UseMap(const mapfile::RescueMap *pMap, int64_t llBase)
+    {
+        m_pMap = pMap;
+        m_llMapBase = llBase;
+    }
+    const mapfile::RescueMap *Map() const { return m_pMap; }
+    int64_t MapBase() const { return m_llMapBase; }
+    // What the map shows as never read of the first llSize bytes, in the
+    // source's offsets, in order (bytes past the map's end included).
+    std::vector<mapfile::ByteRange> MapUnread(int64_t llSize) const;
     // The engine's way into the open file; valid while this object is.
     PellicorExtSource Ops();
     // Once the engine is done with the file: a long batch must not hold
@@ -55,8 +73,16 @@ public:
 private:
     static uint32_t ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError);
     static int64_t MeasureSize(void *pThis);
+    // Through the map: the file's or stream's own operations, m_inner.
+    static int OpenMapped(void *pThis);
+    static uint32_t ReadMapped(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError);
+    static int64_t SizeMapped(void *pThis);
+    static int IsUnreadMapped(void *pThis, int64_t llOffset, uint32_t nLength);
 
     InputFile m_file;
+    const mapfile::RescueMap *m_pMap = nullptr;
+    int64_t m_llMapBase = 0;
+    PellicorExtSource m_inner = {};
     PathInfo m_info;
     disc::Stream *m_pStream;
 };

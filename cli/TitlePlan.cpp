@@ -138,6 +138,7 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
         std::unique_ptr<BatchItem> pItem(new BatchItem);
         pItem->strSource = strLabel;
         pItem->bKeepClock = true;
+        pItem->llMapBase = info.ImageOffset();
         pItem->source.Adopt(m_vStreams.back().get(), idSource, llSize);
         // The IFO counts sectors from the first part on: only a stream read
         // from there without a gap is placed by it.

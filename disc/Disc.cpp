@@ -390,6 +390,7 @@ bool Disc::ListImage(std::string &strError)
         // Only whole blocks can be read: a block the image's end cuts is
         // lost with what follows it.
         const int64_t llStart = int64_t(f.nSector) * kBlock;
+        part.llImageOffset = llStart;
         const int64_t llHeld =
             llImageSize < 0 ? part.llSize : std::max<int64_t>(0, (llImageSize - llStart) / kBlock * kBlock);
         if (llHeld < part.llSize)

@@ -35,6 +35,7 @@ struct Part {
     int64_t llSize = 0;  // as the file system says
     bool bPresent = false;
     int64_t llMissingBytes = 0; // an image that ends inside this part: what lies past its end
+    int64_t llImageOffset = -1; // where the file system puts it on an image or a drive; -1 in a folder
 };
 
 struct StreamInfo {
@@ -51,6 +52,10 @@ struct StreamInfo {
     // title set only as one run), cut at the image's end.
     int64_t ReadableSize() const;
     bool IsTruncated() const;
+    // Where on the image or drive the stream's bytes begin: the disc
+    // library reads a title set's parts as one run from its first part's
+    // first block on. -1 for a folder's files.
+    int64_t ImageOffset() const { return vParts.empty() ? -1 : vParts[0].llImageOffset; }
 };
 
 class Disc {

@@ -154,6 +154,14 @@ bool RescueMap::TouchesUnread(int64_t llPos, int64_t llLength) const
 
 std::string RescueMap::Format(int64_t llSize, const std::vector<ByteRange> &vBad, const std::string &strCommandLine)
 {
+    std::vector<Area> v;
+    for (const ByteRange &r : vBad)
+        v.push_back(Area{r.llBegin, r.llEnd - r.llBegin, '-'});
+    return Format(llSize, v, strCommandLine);
+}
+
+std::string RescueMap::Format(int64_t llSize, const std::vector<Area> &vNotRead, const std::string &strCommandLine)
+{
     std::string s = "# Mapfile. Created by pellicor --rescue\n# Command line: " + strCommandLine +
                     "\n# current_pos  current_status  current_pass\n";
     char szLine[96];
@@ -168,10 +176,11 @@ std::string RescueMap::Format(int64_t llSize, const std::vector<ByteRange> &vBad
         s += szLine;
     };
     int64_t llPos = 0;
-    for (const ByteRange &r : vBad) {
-        area(llPos, std::min(r.llBegin, llSize), '+');
-        area(std::max(r.llBegin, llPos), std::min(r.llEnd, llSize), '-');
-        llPos = std::max(llPos, std::min(r.llEnd, llSize));
+    for (const Area &a : vNotRead) {
+        const int64_t llBegin = std::min(a.llPos, llSize), llEnd = std::min(a.llPos + a.llSize, llSize);
+        area(llPos, llBegin, '+');
+        area(std::max(llBegin, llPos), llEnd, a.cStatus);
+        llPos = std::max(llPos, llEnd);
     }
     area(llPos, llSize, '+');
     return s;

@@ -52,6 +52,9 @@ public:
     // with ddrescue's comment and status lines. strCommandLine goes into the
     // comment that names what wrote the map.
     static std::string Format(int64_t llSize, const std::vector<ByteRange> &vBad, const std::string &strCommandLine);
+    // The same with each area not read in its own status (in order, not
+    // overlapping): what ddrescue is to try again, and how.
+    static std::string Format(int64_t llSize, const std::vector<Area> &vNotRead, const std::string &strCommandLine);
 
 private:
     std::vector<Area> m_vAreas;

@@ -114,6 +114,25 @@ size_t PellicorExt_GetUnreadable(PELLICOR_HANDLE hJob, PellicorExtSectorRange *p
     return v.size();
 }
 
+void PellicorExt_SetRescueLimits(PELLICOR_HANDLE hJob, int32_t nRetries, int64_t llTimeLimitMillis)
+{
+    if (hJob)
+        Job(hJob)->SetRescueLimits(nRetries, llTimeLimitMillis > 0 ? double(llTimeLimitMillis) / 1000 : 0);
+}
+
+size_t PellicorExt_GetRescueAreas(PELLICOR_HANDLE hJob, PellicorExtRescueArea *pOut, size_t nMax)
+{
+    if (!hJob)
+        return 0;
+    const std::vector<pellicor::RescueArea> &v = Job(hJob)->GetRescueAreas();
+    for (size_t i = 0; i < v.size() && i < nMax; ++i) {
+        pOut[i].llOffset = v[i].llOffset;
+        pOut[i].llLength = v[i].llLength;
+        pOut[i].nStatus = v[i].cStatus;
+    }
+    return v.size();
+}
+
 int PellicorExt_IsDiscImageMemberPath(const pellicor_char16 *pszPath)
 {
     try {

@@ -253,6 +253,24 @@ typedef struct PellicorExtSectorRange {
  * has ended. */
 size_t PellicorExt_GetUnreadable(PELLICOR_HANDLE hJob, PellicorExtSectorRange *pOut, size_t nMax);
 
+/* Bounds of rescue reading: a sector that fails is tried nRetries more
+ * times (default 1; negative counts as 0), and the rescue of failed reads
+ * takes at most llTimeLimitMillis in all (0, the default: no limit); what
+ * it has not read when a bound is reached stays unread. */
+void PellicorExt_SetRescueLimits(PELLICOR_HANDLE hJob, int32_t nRetries, int64_t llTimeLimitMillis);
+
+/* An area that rescue reading did not read, and why, in ddrescue's terms:
+ * '?' not tried (skipped, or a bound was reached first), '/' trimmed but
+ * not read sector by sector, '-' tried and bad. */
+typedef struct PellicorExtRescueArea {
+    int64_t llOffset;
+    int64_t llLength; /* whole sectors; the last may end past the source */
+    int32_t nStatus;  /* '?', '/' or '-' */
+} PellicorExtRescueArea;
+
+/* As PellicorExt_GetUnreadable, with the reasons: the same sectors. */
+size_t PellicorExt_GetRescueAreas(PELLICOR_HANDLE hJob, PellicorExtRescueArea *pOut, size_t nMax);
+
 /* ---- Rules the engine applies to paths --------------------------------- */
 
 /* 1 when the engine takes pszPath, given to Pellicor_Init, for a member of a

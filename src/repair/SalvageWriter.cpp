@@ -167,6 +167,10 @@ bool CVOBFileRepair::SalvageSourcePack(uint8_t *p, int64_t llPos)
 
 bool CVOBFileRepair::Take(const SalvagedPack &pack)
 {
+    // Bytes never read from the medium are made into no pack: they stay
+    // damage, told with the stretch they lie in.
+    if (m_bCheckUnread && m_pSrcFile->IsUnread(pack.llFrom, uint32_t(pack.salvage.nConsumed)))
+        return true;
     return KeepSalvaged(pack.pPack, pack.llFrom, pack.salvage, pack.nKind, nullptr, pack.pPack, PACK_SIZE);
 }
 

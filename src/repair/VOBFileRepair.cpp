@@ -123,6 +123,7 @@ void CVOBFileRepair::Run()
     m_llCopyEnd.store(0);
     m_lastError = PellicorExtError();
     m_vUnreadable.clear();
+    m_vRescueAreas.clear();
 
     Prepare();
     if (m_nRetCode.load() >= 0)
@@ -132,6 +133,7 @@ void CVOBFileRepair::Run()
         if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile)) {
             try {
                 m_vUnreadable = pRescue->GetUnreadable();
+                m_vRescueAreas = pRescue->GetAreas();
             } catch (...) {
             }
         }
@@ -159,8 +161,10 @@ void CVOBFileRepair::Prepare()
     }
     m_llSrcSize.store(m_pSrcFile->GetSize());
     m_bCheckUnread = m_bHasSourceOps && m_sourceOps.pfnIsUnread != nullptr;
-    if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile))
+    if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile)) {
         pRescue->SetRetryWatch(&StopRequestedOf, &RetriesReached, this);
+        pRescue->SetLimits(m_nRescueRetries, m_dRescueTimeLimit);
+    }
 
     m_llFirstCellPos.store(CheckFile());
     if (m_llFirstCellPos.load() < 0) {
@@ -233,6 +237,13 @@ void CVOBFileRepair::SetRescue(bool bRescue)
 {
     CSingleLock1 lock(&m_cs);
     m_bRescue = bRescue;
+}
+
+void CVOBFileRepair::SetRescueLimits(int nRetries, double dTimeLimit)
+{
+    CSingleLock1 lock(&m_cs);
+    m_nRescueRetries = nRetries;
+    m_dRescueTimeLimit = dTimeLimit;
 }
 
 void CVOBFileRepair::SetDryRun(bool bDryRun)

@@ -78,6 +78,8 @@ public:
     // Only between runs.
     PellicorExtError GetLastError() const { return m_lastError; }
     const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }
+    const std::vector<RescueArea> &GetRescueAreas() const { return m_vRescueAreas; }
+    void SetRescueLimits(int nRetries, double dTimeLimit);
 
 protected:
     // Makes each file object a run uses (the source's when bSource): over
@@ -212,6 +214,9 @@ protected:
     std::vector<SectorRange> m_vUnreadable;
     // Where the damage and the jumps told lie on the written clock.
     ClockTrail m_trail;
+    std::vector<RescueArea> m_vRescueAreas;
+    int m_nRescueRetries = 1;
+    double m_dRescueTimeLimit = 0;
 
     // Salvage, worker only: the clock guard, where the source bytes kept so
     // far end (-1 before the first), the last pack kept, and the packs that

@@ -6,6 +6,9 @@ it needs no library, only the right to mount (root).
 
     with FaultyFile(mountpoint, data, bad_sectors={300, 500, 501}) as path:
         ...  # path reads as data, except those 2048-byte sectors
+
+With delay (seconds), each failing read fails only after that long, as a
+drive's retries of a bad sector make it wait; failing reads are counted.
 """
 import ctypes
 import errno
@@ -13,12 +16,15 @@ import os
 import stat
 import struct
 import threading
+import time
 
 SECTOR = 2048
 ROOT, FILE = 1, 2
 NAME = b"title.vob"
 
-OP_LOOKUP, OP_FORGET, OP_GETATTR, OP_OPEN, OP_READ, OP_STATFS, OP_RELEASE = 1, 2, 3, 14, 15, 17, 18
+OP_LOOKUP, OP_FORGET, OP_GETATTR, OP_OPEN, OP_READ, OP_WRITE, OP_STATFS, OP_RELEASE = 1, 2, 3, 14, 15, 16, 17, 18
+OP_SETATTR, OP_FALLOCATE = 4, 43
+WRITES = {OP_SETATTR, OP_WRITE, OP_FALLOCATE}  # what would change the file
 OP_FLUSH, OP_INIT, OP_OPENDIR, OP_RELEASEDIR, OP_ACCESS, OP_DESTROY, OP_BATCH_FORGET = 25, 26, 27, 29, 34, 38, 42
 NO_REPLY = {OP_FORGET, OP_BATCH_FORGET}
 FOPEN_DIRECT_IO = 1  # every read comes to us, none from the page cache
@@ -33,10 +39,13 @@ class Unavailable(Exception):
 
 
 class FaultyFile:
-    def __init__(self, mountpoint, data, bad_sectors):
+    def __init__(self, mountpoint, data, bad_sectors, delay=0):
         self.mountpoint = mountpoint
         self.data = data
         self.bad = set(bad_sectors)
+        self.delay = delay
+        self.failed_reads = 0
+        self.opcodes = set()  # every kind of request the kernel made
         self.fd = -1
         self.thread = None
 
@@ -68,6 +77,9 @@ class FaultyFile:
             _, offset, size = struct.unpack_from("<QQI", body)
             end = min(offset + size, len(self.data))
             if any(s in self.bad for s in range(offset // SECTOR, (max(end, offset + 1) - 1) // SECTOR + 1)):
+                self.failed_reads += 1
+                if self.delay:
+                    time.sleep(self.delay)
                 return -errno.EIO, b""
             return 0, self.data[offset:end]
         if opcode in (OP_RELEASE, OP_RELEASEDIR, OP_FLUSH, OP_ACCESS):
@@ -91,12 +103,23 @@ class FaultyFile:
                 return
             if opcode in NO_REPLY:
                 continue
+            self.opcodes.add(opcode)
             error, payload = self.handle(opcode, node, request[IN_HEADER.size:])
             try:
                 os.write(self.fd, OUT_HEADER.pack(OUT_HEADER.size + len(payload), error, unique) + payload)
             except OSError as e:
                 if e.errno != errno.ENOENT:  # the request was interrupted meanwhile
                     raise
+
+    def mount(self, test):
+        """Mounted for the test case, unmounted after it; skips the case
+        where FUSE cannot be mounted. The file's path."""
+        try:
+            path = self.__enter__()
+        except Unavailable as e:
+            test.skipTest(str(e))
+        test.addCleanup(self.__exit__)
+        return path
 
     def __enter__(self):
         if os.geteuid() != 0 or not os.path.exists("/dev/fuse"):
@@ -111,7 +134,8 @@ class FaultyFile:
         self.libc = libc
         self.thread = threading.Thread(target=self.serve, daemon=True)
         self.thread.start()
-        return os.path.join(self.mountpoint, NAME.decode())
+        self.path = os.path.join(self.mountpoint, NAME.decode())
+        return self.path
 
     def __exit__(self, *exc):
         self.libc.umount2(self.mountpoint.encode(), 2)  # MNT_DETACH

@@ -360,6 +360,36 @@ class DeviceTest(Titles):
         self.repair([device, self.path("out")])
         self.assertEqual(read(self.path("out", "VTS_01.VOB")), read(self.title))
 
+    def test_a_failing_drive_is_rescued_and_mapped_in_the_discs_offsets(self):
+        import faultfs
+        from test_rescue_maps import bad_areas, loop_device, stale
+        if os.getuid() != 0 or not shutil.which("losetup"):
+            self.skipTest("loop devices need root and losetup")
+        image = read(self.image)
+        title = read(self.title)
+        first = image.find(title[:4 * PACK]) // PACK
+        # Pairs on 4096-byte boundaries, inside the title set: the block
+        # layer reads whole pages, and the file system stays readable.
+        bad = {s for start in (first + 1000, first + 6000) for s in range(start - start % 2, start - start % 2 + 6)}
+        os.mkdir(self.path("mnt"))
+        fs = faultfs.FaultyFile(self.path("mnt"), image, bad)
+        device = loop_device(self, fs.mount(self))
+        self.repair(["--rescue", device, self.path("out")])
+        self.assertEqual(fs.opcodes & faultfs.WRITES, set())
+        # The title set's map is in the disc's offsets: what lies before the
+        # title set was not read by it, and the rest is the bad sectors.
+        self.assertEqual(bad_areas(self.path("out", "VTS_01.VOB.map")), set(range(first)) | bad)
+        # That map and an image whose bad sectors hold stale packs give the
+        # rescued title set again.
+        patched = bytearray(image)
+        for s in bad:
+            patched[s * PACK:(s + 1) * PACK] = stale(title, s, 1)
+        write(self.path("stale.iso"), patched)
+        code, _, err = run(["repair", "-q", "--mapfile", self.path("out", "VTS_01.VOB.map"), self.path("stale.iso"),
+                            self.path("again")])
+        self.assertIn("pellicor: " + self.path("stale.iso") + ":VTS_02: the mapfile speaks of the first", err)
+        self.assertEqual(read(self.path("again", "VTS_01.VOB")), read(self.path("out", "VTS_01.VOB")))
+
 
 class ListScanTest(Titles):
     """list: parts, sizes, titles, chapters and times; scan per title set."""
@@ -421,6 +451,31 @@ class ListScanTest(Titles):
             self.assertEqual(int(d["time_seconds"] // 10) + 1, d["chapter"], d)
         code, out, err = run(["scan", copy])
         self.assertEqual(out.count(", title 1 chapter 3 cell 3)\n"), 1, out)
+
+    def test_a_mapfile_of_the_image_is_read_in_the_title_sets_offsets(self):
+        from test_rescue_maps import mapfile_text, stale
+        image = bytearray(read(self.image))
+        title = read(self.title)
+        base = image.find(title[:4 * PACK])
+        self.assertEqual(base % PACK, 0)
+        # Holes in the title set, stale and zeroed, and one before it on the
+        # image that the title set must not see.
+        holes = [(50, 3, "stale"), (2000, 2, "zeros")]
+        for pack, count, fill in holes:
+            at = base + pack * PACK
+            image[at:at + count * PACK] = stale(title, pack, count) if fill == "stale" else bytes(count * PACK)
+        write(self.path("holes.iso"), image)
+        areas = [(20 * PACK, PACK, "-")] + [(base + p * PACK, n * PACK, "?") for p, n, _ in holes]
+        write(self.path("holes.map"), mapfile_text(len(image), areas))
+        code, out, err = run(["scan", "--json", "--mapfile", self.path("holes.map"), self.path("holes.iso")])
+        self.assertEqual(code, 0, err)
+        vts = [f for f in scan_report(out)["files"] if f["file"].endswith(":VTS_01")][0]
+        self.assertEqual([{k: d[k] for k in ("offset", "length", "where")} for d in vts["damage"]],
+                         [{"offset": p * PACK, "length": n * PACK, "where": "unread"} for p, n, _ in holes])
+        self.repair(["--mapfile", self.path("holes.map"), self.path("holes.iso"), self.path("out")])
+        repaired = read(self.path("out", "VTS_01.VOB"))
+        self.assertNotIn(b"STALE-", repaired)
+        self.assertEqual(len(repaired), len(title) - 5 * PACK)
 
 
 if __name__ == "__main__":

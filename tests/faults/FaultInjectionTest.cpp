@@ -272,6 +272,38 @@ TEST_F(FaultInjection, StopDuringRescueRetriesWaitsForOneSectorAtMost)
     EXPECT_EQ(CodeName(job.GetRetCodeLocked()), CodeName(REPAIR_E_ABORTED));
 }
 
+TEST_F(FaultInjection, RescueTriesEachBadSectorOnceMoreForEachRetry)
+{
+    const int64_t S = RESCUE_SECTOR_SIZE;
+    const Bytes stream = ReadBytes(m_stream);
+    int64_t llReadsWithoutRetries = 0;
+    for (int nRetries : {0, 1, 3}) {
+        SCOPED_TRACE(nRetries);
+        MakeFiles(stream, true);
+        FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
+        std::atomic<int64_t> llReadAts{0};
+        FaultPlan plan;
+        plan.vBadReads.push_back(Range{300 * S, 303 * S});
+        plan.pllReadAts = &llReadAts;
+        job.SetSourcePlan(plan);
+        job.SetRescueMode(true);
+        job.SetRescueLimits(nRetries, 0);
+        const RunResult out = RunJobToEnd(job);
+        EXPECT_EQ(out.nRetCode, REPAIR_OK) << PellicorRetCodeName(out.nRetCode);
+        // The passes read every sector around the bad ones once; only the
+        // retries read the three bad ones again, and the copy, rereading
+        // what the search read, tries none of them anew.
+        if (nRetries == 0)
+            llReadsWithoutRetries = llReadAts.load();
+        EXPECT_EQ(llReadAts.load() - llReadsWithoutRetries, 3 * nRetries);
+        const std::vector<RescueArea> &areas = job.GetRescueAreas();
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_EQ(areas[0].llOffset, 300 * S);
+        EXPECT_EQ(areas[0].llLength, 3 * S);
+        EXPECT_EQ(areas[0].cStatus, '-');
+    }
+}
+
 TEST_F(FaultInjection, WithoutRescueTheSameSectorsFailTheRun)
 {
     MakeFiles(ReadBytes(m_stream), true);

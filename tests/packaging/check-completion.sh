@@ -52,9 +52,11 @@ split_line() {
 cases='pellicor |repair scan list
 pellicor s|scan
 pellicor -|--help --version
-pellicor repair -|-h --help -q --quiet -v --verbose -f --force -o --output-dir -j --jobs --keep-partial --rescue --parts --part-size --menus --join --keep-clock --allow-gaps --json --progress
+pellicor repair -|-h --help -q --quiet -v --verbose -f --force -o --output-dir -j --jobs --keep-partial --rescue --parts --part-size --menus --join --keep-clock --allow-gaps --salvage --json --progress --report --mapfile --mapfile-out --retries --time-limit
 pellicor repair --k|--keep-partial --keep-clock
-pellicor scan -|-h --help -q --quiet --json --rescue --menus --allow-gaps --ascii --progress
+pellicor scan -|-h --help -q --quiet --json --rescue --menus --allow-gaps --salvage --ascii --progress --html --mapfile --mapfile-out --retries --time-limit
+pellicor repair --mapfile |-x.vob a.VOB b.vob notes.txt out sub
+pellicor scan --html=|-x.vob a.VOB b.vob notes.txt out sub
 pellicor list -|-h --help
 pellicor repair --part-size |
 pellicor scan --j|--json
@@ -67,7 +69,7 @@ pellicor repair --output-dir=|out sub
 pellicor repair --output-dir=o|out
 pellicor repair -f -o out a.VOB |-x.vob a.VOB b.vob out sub
 pellicor repair -j |
-pellicor scan a.VOB --r|--rescue
+pellicor scan a.VOB --r|--rescue --retries
 pellicor scan --quiet=|
 pellicor repair -- -|-x.vob
 pellicor frobnicate |

@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
+"""ddrescue mapfiles and bounded rescue, through the real command: an image
+with holes and its map, malformed maps, and a FUSE file system whose bad
+sectors fail slowly. Run one group with: test_rescue_maps.py -v MapfileTest"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+import unittest.mock
+
+sys.dont_write_bytecode = True  # the source tree stays as it is
+import faultfs  # noqa: E402
+from test_cli import BIN, PACK, Dir, read, scan_report, stream, untimed, write  # noqa: E402
+
+
+def mapfile_text(size, areas):
+    """A ddrescue mapfile of size bytes; areas: (pos, length, status), in order."""
+    lines = ["# Mapfile. Created by GNU ddrescue version 1.27", "0x00000000     +               1"]
+    pos = 0
+    for start, length, status in areas:
+        if start > pos:
+            lines.append(f"0x{pos:08X}  0x{start - pos:08X}  +")
+        lines.append(f"0x{start:08X}  0x{length:08X}  {status}")
+        pos = start + length
+    if pos < size:
+        lines.append(f"0x{pos:08X}  0x{size - pos:08X}  +")
+    return ("\n".join(lines) + "\n").encode()
+
+
+def stale(data, pack, count):
+    """count packs copied from the start of data, marked so that any byte of
+    them in a target can be found: pack-looking leftovers of another write."""
+    out = bytearray(data[:count * PACK])
+    for i in range(count):
+        out[i * PACK + 1000:i * PACK + 1016] = b"STALE-%03d-%06d" % (i, pack)
+    return bytes(out)
+
+
+def bad_areas(path):
+    """Sector numbers of every area of the map that is not finished, as
+    ddrescue's own tool lists them (and so accepts the map)."""
+    p = subprocess.run(["ddrescuelog", "-b2048", "-l?*/-", path], capture_output=True, text=True)
+    if p.returncode != 0:
+        raise AssertionError("ddrescuelog refuses the map: " + p.stderr)
+    return {int(n) for n in p.stdout.split()}
+
+
+class MapfileTest(Dir):
+    """An image whose holes its map records, zero-filled and stale."""
+
+    HOLES = [(100, 5, "-", "zeros"), (300, 3, "?", "stale"), (450, 1, "/", "stale"), (600, 2, "*", "zeros")]
+
+    def make_image(self):
+        data = read(stream("ntsc.vob"))
+        image, zeroed = bytearray(data), bytearray(data)
+        for pack, count, _, fill in self.HOLES:
+            zeroed[pack * PACK:(pack + count) * PACK] = bytes(count * PACK)
+            image[pack * PACK:(pack + count) * PACK] = bytes(count * PACK) if fill == "zeros" else stale(
+                data, pack, count)
+        write(self.path("image.vob"), image)
+        write(self.path("zeroed.vob"), zeroed)
+        write(self.path("image.map"), mapfile_text(len(data), [(p * PACK, n * PACK, s) for p, n, s, _ in self.HOLES]))
+        return len(data)
+
+    def test_unread_areas_are_the_damage_and_never_reach_the_target(self):
+        size = self.make_image()
+        holes = sum(n for _, n, _, _ in self.HOLES)
+        for salvage in ([], ["--salvage"]):
+            with self.subTest(salvage=salvage):
+                status, out, err = self.run_command(["scan", "--json", "--mapfile", "image.map", "image.vob"] + salvage)
+                self.assertEqual((status, err), (0, ""))
+                entry = scan_report(out)["files"][0]
+                self.assertEqual(untimed(entry["damage"]), [{"offset": p * PACK, "length": n * PACK, "where": "unread"}
+                                                   for p, n, _, _ in self.HOLES])
+                self.assertEqual((entry["packs_kept"], entry["bytes_dropped"]),
+                                 (size // PACK - holes, holes * PACK))
+
+                status, out, err = self.run_command(["repair", "-f", "--mapfile", "image.map", "image.vob",
+                                                     "out.vob"] + salvage)
+                self.assertEqual((status, err), (0, ""))
+                self.assertIn(f"  never read:             {holes * PACK} bytes, passed over as well\n", out)
+                target = read(self.path("out.vob"))
+                self.assertNotIn(b"STALE-", target)
+                # Without the map the stale packs pass for good ones.
+                self.assertEqual(self.run_command(["repair", "-f", "image.vob", "trusting.vob"] + salvage)[0], 0)
+                self.assertIn(b"STALE-", read(self.path("trusting.vob")))
+                # The unread areas cost exactly themselves: the target is the
+                # repair of the image with every hole zeroed.
+                self.assertEqual(self.run_command(["repair", "-f", "zeroed.vob", "z.vob"] + salvage)[0], 0)
+                self.assertEqual(target, read(self.path("z.vob")))
+
+    def test_a_map_that_ends_early_says_so(self):
+        size = self.make_image()
+        write(self.path("short.map"), mapfile_text(100 * PACK, []))
+        status, out, err = self.run_command(["scan", "--json", "--mapfile", "short.map", "image.vob"])
+        # Nothing past the map's end is trusted.
+        self.assertEqual(untimed(scan_report(out)["files"][0]["damage"]),
+                         [{"offset": 100 * PACK, "length": size - 100 * PACK, "where": "unread"}])
+        self.assertEqual((status, err), (0, f"pellicor: image.vob: the mapfile speaks of the first {100 * PACK} bytes only, and "
+                              f"{size - 100 * PACK} bytes of the source lie past them: they count as never read\n"))
+
+    def test_malformed_maps_are_refused_naming_the_line(self):
+        self.make_image()
+        head = "# Mapfile\n0x0 +\n"
+        cases = [
+            ("unsorted", head + "0x1000 0x1000 +\n0x0 0x1000 +\n", "line 4: the areas are out of order"),
+            ("overlapping", head + "0x0 0x1000 +\n0x800 0x1000 -\n", "line 4: the area overlaps the one before it"),
+            ("bad status", head + "0x0 0x1000 x\n", "line 3: 'x' is not an area status (? * / - +)"),
+            ("huge number", head + "0x0 0xFFFFFFFFFFFFFFFFFF +\n", "line 3: '0xFFFFFFFFFFFFFFFFFF' is too large"),
+            ("truncated line", head + "0x0 0x1000 +\n0x1000 0x", "line 4: the line is cut short: 'position size "
+                                                                  "status' expected"),
+            ("no status line", "# nothing\n", "line 1: no status line: this is not a ddrescue mapfile"),
+        ]
+        for name, text, message in cases:
+            with self.subTest(name=name):
+                write(self.path("bad.map"), text.encode())
+                for command in (["scan"], ["repair"]):
+                    args = command + ["--mapfile", "bad.map", "image.vob"] + (["out.vob"] if command == ["repair"]
+                                                                             else [])
+                    self.assertEqual(self.run_command(args), (1, "", f"pellicor: mapfile bad.map: {message}\n"))
+        self.assertNotIn("out.vob", self.listing())
+        usage = "\nTry 'pellicor {0} --help' for more information.\n"
+        for args, message in [
+            (["repair", "--retries", "x"], "pellicor repair: invalid number of retries 'x' (a whole number from 0 to "
+                                           "100)" + usage.format("repair")),
+            (["scan", "--time-limit=0"], "pellicor scan: invalid time limit '0' (a number of seconds, or with s, m, "
+                                         "h or d after it: 90s, 30m, 2h)" + usage.format("scan")),
+            (["scan", "--time-limit=2w"], "pellicor scan: invalid time limit '2w' (a number of seconds, or with s, "
+                                          "m, h or d after it: 90s, 30m, 2h)" + usage.format("scan")),
+            (["repair", "--mapfile-out", "m", "image.vob", "out.vob"],
+             "pellicor: --mapfile-out writes the map of what --rescue read: give --rescue with it\n"),
+            (["repair", "--time-limit", "1h", "image.vob", "out.vob"],
+             "pellicor: --retries and --time-limit bound what --rescue does: give --rescue with them\n"),
+            (["repair", "--mapfile", "image.map", "-o", "out", "image.vob", "zeroed.vob"],
+             "pellicor: --mapfile is the map of one file, image or drive: give one SRC with it\n"),
+            (["repair", "--mapfile", "image.map", "--join", "image.vob", "zeroed.vob", "out.vob"],
+             "pellicor: --mapfile is the map of one file, image or drive; files joined have one each\n"),
+        ]:
+            with self.subTest(args=args):
+                os.makedirs(self.path("out"), exist_ok=True)
+                self.assertEqual(self.run_command(args)[::2], (1, message))
+        status, _, err = self.run_command(["scan", "--mapfile", "missing.map", "image.vob"])
+        self.assertEqual((status, err), (1, "pellicor: mapfile missing.map: cannot read it: No such file or "
+                                            "directory\n"))
+
+
+class BoundedRescueTest(Dir):
+    """10,000 bad sectors that each take 20 ms to fail: a rescue that read
+    every one would take over 200 s; --time-limit bounds it."""
+
+    RUNS = 10  # runs of bad sectors, 1,000 each, spread over the stream
+    DELAY = 0.020
+    LIMIT = 30
+
+    def test_bounded_rescue_reads_every_good_sector_and_maps_the_bad_ones(self):
+        clip = read(stream("ntsc.vob"))
+        data = clip * 20
+        sectors = len(data) // PACK
+        step = sectors // self.RUNS
+        bad = {r * step + 300 + i for r in range(self.RUNS) for i in range(1000)}
+        self.assertEqual(len(bad), 10_000)
+        zeroed = bytearray(data)
+        for s in bad:
+            zeroed[s * PACK:(s + 1) * PACK] = bytes(PACK)
+        write(self.path("zeroed.vob"), zeroed)
+
+        os.mkdir(self.path("mnt"))
+        fs = faultfs.FaultyFile(self.path("mnt"), data, bad, delay=self.DELAY)
+        src = fs.mount(self)
+
+        start = time.monotonic()
+        status, out, err = self.run_command(["repair", "-q", "--rescue", "--retries", "1", "--time-limit",
+                                             f"{self.LIMIT}s", src, "out.vob"])
+        elapsed = time.monotonic() - start
+        print(f"\nbounded rescue of {len(bad)} bad sectors at {self.DELAY * 1000:.0f} ms a failed read: "
+              f"{elapsed:.1f} s, {fs.failed_reads} failed reads; bound {self.LIMIT} s of rescue plus the plain "
+              f"reads (every bad sector read once would take {len(bad) * self.DELAY:.0f} s)", file=sys.stderr)
+        self.assertEqual((status, err), (0, ""))
+        # The bound the options set: the time limit, plus the plain reads and
+        # one failed read per load past it.
+        self.assertLess(elapsed, 2 * self.LIMIT)
+
+        # No fewer packs than reading every sector once: the stream with its
+        # bad sectors zeroed, repaired, is what that gives.
+        self.assertEqual(self.run_command(["repair", "zeroed.vob", "z.vob"])[0], 0)
+        self.assertGreaterEqual(os.path.getsize(self.path("out.vob")), os.path.getsize(self.path("z.vob")))
+
+        # The map beside the target: ddrescue's tool takes it, and what it
+        # shows as not finished is exactly the failing sectors.
+        self.assertEqual(bad_areas(self.path("out.vob.map")), bad)
+
+        # The map and an image of the same medium whose bad sectors hold
+        # stale packs give the rescue's target again.
+        image = bytearray(data)
+        for r in range(self.RUNS):
+            first = r * step + 300
+            image[first * PACK:(first + 1000) * PACK] = stale(data, first, 1000)
+        write(self.path("image.vob"), image)
+        self.assertEqual(self.run_command(["repair", "--mapfile", "out.vob.map", "image.vob", "again.vob"]),
+                         (0, unittest.mock.ANY, ""))
+        self.assertEqual(read(self.path("again.vob")), read(self.path("out.vob")))
+
+    def test_ctrl_c_stops_within_one_sector_read(self):
+        clip = read(stream("ntsc.vob"))
+        bad = set(range(300, 2300))
+        os.mkdir(self.path("mnt"))
+        fs = faultfs.FaultyFile(self.path("mnt"), clip * 3, bad, delay=self.DELAY)
+        src = fs.mount(self)
+        proc = subprocess.Popen([BIN, "repair", "-q", "--rescue", src, "out.vob"], cwd=self.dir,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        while fs.failed_reads < 20 and proc.poll() is None:
+            time.sleep(0.05)
+        proc.send_signal(signal.SIGINT)
+        at_signal = fs.failed_reads
+        out, err = proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 130, err)
+        # The one read under way when the signal came, and no more.
+        self.assertLessEqual(fs.failed_reads - at_signal, 1)
+        self.assertEqual(err.decode(), f"pellicor: {src}: interrupted; nothing was written under the name out.vob\n")
+
+
+class DriveTest(Dir):
+    """A failing block device: a read-only loop device over the FUSE file,
+    so that its bad sectors fail in the kernel's block layer as a drive's
+    do. Root and losetup only."""
+
+    def test_a_failing_block_device_is_rescued_read_only(self):
+        if os.getuid() != 0 or not shutil.which("losetup"):
+            self.skipTest("loop devices need root and losetup")
+        data = read(stream("ntsc.vob"))
+        # Pairs on 4096-byte boundaries: the block layer reads whole pages.
+        bad = {300, 301, 500, 501, 502, 503}
+        os.mkdir(self.path("mnt"))
+        fs = faultfs.FaultyFile(self.path("mnt"), data, bad)
+        device = loop_device(self, fs.mount(self))
+        status, out, err = self.run_command(["repair", "--rescue", device, "out.vob"])
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("  unreadable sectors:     6, read as zeros: 2 at 614400, 4 at 1024000\n", out)
+        self.assertEqual(bad_areas(self.path("out.vob.map")), bad)
+        # The rescue through the block device is the rescue of the file.
+        self.assertEqual(self.run_command(["repair", "--rescue", "--mapfile-out", "file.map", fs.path, "file.vob"])[0], 0)
+        self.assertEqual(read(self.path("out.vob")), read(self.path("file.vob")))
+        self.assertEqual(fs.opcodes & faultfs.WRITES, set())
+
+
+def loop_device(test, path):
+    """A read-only loop device over path, detached after the test; skips the
+    test where none can be made."""
+    p = subprocess.run(["losetup", "--read-only", "--find", "--show", path], capture_output=True, text=True)
+    if p.returncode != 0:
+        test.skipTest("no loop device here: " + p.stderr.strip())
+    device = p.stdout.strip()
+    test.addCleanup(subprocess.run, ["losetup", "--detach", device])
+    return device
+
+
+if __name__ == "__main__":
+    unittest.main()
