@@ -31,7 +31,8 @@ struct MapStretch {
     MapStretchKind eKind = MAP_DAMAGED;
     int64_t llOffset = 0; // source byte offset (of the title set's stream)
     int64_t llLength = 0; // bytes; 0 for an action at one place
-    // Where in playback time the stretch begins and how much playback it
+    // Where in playback time the stretch lies (where playback goes on past
+    // it, as the text report and the JSON tell it) and how much playback it
     // cost, in seconds; unknown when not given.
     std::optional<double> dStartSeconds;
     std::optional<double> dLostSeconds;

@@ -32,16 +32,6 @@ static const char *WhereNote(DamageWhere eWhere)
     }
 }
 
-// On the repaired clock a stretch that cost time ends where playback goes
-// on and began that much earlier; what lies before the first cell or past
-// the end costs the title nothing on its own clock.
-static double StartOf(double dTime, double dLost, DamageWhere eWhere)
-{
-    if (eWhere == DAMAGE_BETWEEN_PACKS)
-        return dTime > dLost ? dTime - dLost : 0;
-    return dTime;
-}
-
 static void Place(MapStretch &s, const TitlePlace &place)
 {
     s.nTitle = place.nTitle;
@@ -71,7 +61,7 @@ static MapTrack TrackFromItem(const BatchItem &item)
         MapStretch s =
             Stretch(d.eWhere == DAMAGE_UNREAD ? MAP_UNREAD : MAP_DAMAGED, d.llOffset, d.llLength, WhereNote(d.eWhere));
         if (r.bTimed) {
-            s.dStartSeconds = StartOf(d.dTime, d.dLost, d.eWhere);
+            s.dStartSeconds = d.dTime;
             s.dLostSeconds = d.dLost;
         }
         Place(s, d.place);
