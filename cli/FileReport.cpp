@@ -46,6 +46,7 @@ class Builder {
 public:
     Builder(const RunResult &r, FileReport &report) : m_r(r), m_report(report) {}
     void Build();
+    void TimeChapters(const std::vector<disc::CellPlace> &vCells);
 
 private:
     void SortMarks();
@@ -223,6 +224,20 @@ void Builder::Build()
     }
 }
 
+// Each chapter starts at the first sector of its first cell; a chapter
+// that another title shares is told once.
+void Builder::TimeChapters(const std::vector<disc::CellPlace> &vCells)
+{
+    std::vector<int64_t> vStarts;
+    for (size_t i = 0; i < vCells.size(); ++i)
+        if (i == 0 || vCells[i].nTitle != vCells[i - 1].nTitle || vCells[i].nChapter != vCells[i - 1].nChapter)
+            vStarts.push_back(vCells[i].llFirstSector * 2048);
+    std::sort(vStarts.begin(), vStarts.end());
+    vStarts.erase(std::unique(vStarts.begin(), vStarts.end()), vStarts.end());
+    for (int64_t llStart : vStarts)
+        m_report.vChapterTimes.push_back(TimeAt(llStart));
+}
+
 } // namespace
 
 static TitlePlace PlaceOf(const std::vector<disc::CellPlace> &vCells, int64_t llOffset)
@@ -277,7 +292,10 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
         report.llBytesDropped = r.llSize;
         return report;
     }
-    Builder(r, report).Build();
+    Builder builder(r, report);
+    builder.Build();
+    if (report.bTimed)
+        builder.TimeChapters(item.vCells);
     PlaceAll(item.vCells, report);
     return report;
 }

@@ -92,8 +92,9 @@ struct FileReport {
     std::vector<ReportJump> vJumps;
     std::vector<ReportUnreadable> vUnreadable;
     std::vector<ReportSalvage> vSalvage;
-    double dLost = 0; // the stretches' and the jumps' loss together
-    int nPlaces = 0;  // stretches, and jumps with a loss of their own
+    std::vector<double> vChapterTimes; // where each chapter starts, when a title set's IFO tells
+    double dLost = 0;                  // the stretches' and the jumps' loss together
+    int nPlaces = 0;                   // stretches, and jumps with a loss of their own
     bool bHasResult = false;
     ReportResult result;
 };

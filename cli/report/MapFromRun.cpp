@@ -54,8 +54,10 @@ static MapTrack TrackFromItem(const BatchItem &item)
             t.vStretches.push_back(Stretch(MAP_DAMAGED, 0, r.llSize, "no good cell: every byte would be dropped"));
         return t;
     }
-    if (r.bTimed)
+    if (r.bTimed) {
         t.dDurationSeconds = r.dDuration;
+        t.vChapterSeconds = r.vChapterTimes;
+    }
     t.vSummary.push_back("first good cell at " + std::to_string(static_cast<long long>(r.llFirstCell)));
     for (const ReportStretch &d : r.vStretches) {
         MapStretch s =

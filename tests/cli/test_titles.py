@@ -11,6 +11,7 @@ dvd/, dvd.iso and title.vob). Run one group with: test_titles.py -v CleanTest
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -451,6 +452,16 @@ class ListScanTest(Titles):
             self.assertEqual(int(d["time_seconds"] // 10) + 1, d["chapter"], d)
         code, out, err = run(["scan", copy])
         self.assertEqual(out.count(", title 1 chapter 3 cell 3)\n"), 1, out)
+        # The page marks where each chapter starts on the playback clock
+        # (VTS_01's bar comes first; VTS_02 has a chapter of its own).
+        page = self.path("map.html")
+        code, _, err = run(["scan", "-q", "--html", page, copy])
+        self.assertEqual(code, 0, err)
+        with open(page, encoding="utf-8") as f:
+            ticks = re.findall(r'<line class="chapter"[^>]*><title>chapter (\d+) at (\d+):(\d\d):(\d\d\.\d\d)<', f.read())
+        self.assertEqual([int(n) for n, *_ in ticks], [1, 2, 3, 4, 1])
+        for n, h, m, sec in ticks[:4]:
+            self.assertAlmostEqual(int(h) * 3600 + int(m) * 60 + float(sec), (int(n) - 1) * 10, delta=0.5)
 
     def test_a_mapfile_of_the_image_is_read_in_the_title_sets_offsets(self):
         from test_rescue_maps import mapfile_text, stale
