@@ -204,7 +204,8 @@ void Batch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
 int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
 {
     ProgressBar bar(stderr, m_settings.eProgress);
-    MachineProgress progress(m_settings.nProgressFd);
+    MachineProgress none(-1);
+    MachineProgress &progress = m_settings.pProgress ? *m_settings.pProgress : none;
     m_pBar = &bar;
     const size_t nJobs = m_settings.nJobs > 0 ? size_t(m_settings.nJobs) : 1;
     size_t nNext = 0;
@@ -265,7 +266,7 @@ int Batch::Run(std::vector<std::unique_ptr<BatchItem>> &vItems)
     const int nStatus = Settle(vItems, vRunning, eStop);
     int64_t llDone = 0;
     const size_t nEnded = CountEnded(vItems, llDone);
-    progress.End(llDone, std::max(llTotal, llDone), nEnded, vItems.size(), nStatus);
+    progress.Record(std::string(), llDone, std::max(llTotal, llDone), nEnded, vItems.size());
     m_pBar = nullptr;
     return nStatus;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CellMap.h"
+#include "MachineProgress.h"
 #include "ProgressBar.h"
 #include "RepairRun.h"
 #include "SourceFile.h"
@@ -35,7 +36,7 @@ struct BatchSettings {
     // The engine's lines carry the file's name: several files are repaired.
     bool bLabelLines;
     ProgressBar::Mode eProgress;
-    int nProgressFd = -1; // --progress=FD: blocks for programs there
+    MachineProgress *pProgress = nullptr; // --progress=FD: blocks for programs there
 };
 
 // One file of the batch. strTarget empty: a scan, which writes nothing.

@@ -14,20 +14,20 @@ static const std::chrono::milliseconds kPeriod(500);
 
 MachineProgress::MachineProgress(int nFd) : m_nFd(nFd), m_tStart(std::chrono::steady_clock::now()), m_tLast(m_tStart) {}
 
-std::string MachineProgress::Block(const std::string &strFile, int64_t llDone, int64_t llTotal, size_t nEnded,
-                                   size_t nFiles) const
+std::string MachineProgress::Block() const
 {
+    const int64_t llDone = m_llDone, llTotal = m_llTotal;
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_tStart).count();
     char buf[400];
     std::snprintf(buf, sizeof buf,
                   "files_done=%llu\nfiles_total=%llu\nbytes_done=%lld\nbytes_total=%lld\npercent=%.1f\n"
                   "elapsed_seconds=%.3f\nspeed_bytes_per_second=%.0f\n",
-                  static_cast<unsigned long long>(nEnded), static_cast<unsigned long long>(nFiles),
+                  static_cast<unsigned long long>(m_nEnded), static_cast<unsigned long long>(m_nFiles),
                   static_cast<long long>(llDone), static_cast<long long>(llTotal),
                   llTotal > 0 ? 100.0 * double(llDone) / double(llTotal) : 0.0, dSeconds,
                   dSeconds > 0 ? double(llDone) / dSeconds : 0.0);
     // The name cannot break the line: its control characters are escaped.
-    return "file=" + Printable(strFile) + "\n" + buf;
+    return "file=" + Printable(m_strFile) + "\n" + buf;
 }
 
 void MachineProgress::Write(const std::string &strBlock)
@@ -42,8 +42,18 @@ void MachineProgress::Write(const std::string &strBlock)
     }
 }
 
+void MachineProgress::Record(const std::string &strFile, int64_t llDone, int64_t llTotal, size_t nEnded, size_t nFiles)
+{
+    m_strFile = strFile;
+    m_llDone = llDone;
+    m_llTotal = llTotal;
+    m_nEnded = nEnded;
+    m_nFiles = nFiles;
+}
+
 void MachineProgress::Update(const std::string &strFile, int64_t llDone, int64_t llTotal, size_t nEnded, size_t nFiles)
 {
+    Record(strFile, llDone, llTotal, nEnded, nFiles);
     if (m_nFd < 0 || m_bEnded)
         return;
     const auto tNow = std::chrono::steady_clock::now();
@@ -51,16 +61,15 @@ void MachineProgress::Update(const std::string &strFile, int64_t llDone, int64_t
         return;
     m_bWritten = true;
     m_tLast = tNow;
-    Write(Block(strFile, llDone, llTotal, nEnded, nFiles) + "progress=continue\n");
+    Write(Block() + "progress=continue\n");
 }
 
-void MachineProgress::End(int64_t llDone, int64_t llTotal, size_t nEnded, size_t nFiles, int nStatus)
+void MachineProgress::End(int nStatus)
 {
     if (m_nFd < 0 || m_bEnded)
         return;
     m_bEnded = true;
-    Write(Block(std::string(), llDone, llTotal, nEnded, nFiles) + "status=" + std::to_string(nStatus) +
-          "\nprogress=end\n");
+    Write(Block() + "status=" + std::to_string(nStatus) + "\nprogress=end\n");
 }
 
 } // namespace cli

@@ -17,15 +17,24 @@ public:
     // nFd < 0: writes nothing.
     explicit MachineProgress(int nFd);
 
-    // A block at most every half second: strFile is the file going on,
-    // llDone of llTotal source bytes are behind.
+    // The figures now: strFile is the file going on, llDone of llTotal
+    // source bytes are behind, nEnded of nFiles files have ended.
+    void Record(const std::string &strFile, int64_t llDone, int64_t llTotal, size_t nEnded, size_t nFiles);
+    // Record, and a block at most every half second.
     void Update(const std::string &strFile, int64_t llDone, int64_t llTotal, size_t nEnded, size_t nFiles);
-    // The last block, once; nStatus is the command's exit status.
-    void End(int64_t llDone, int64_t llTotal, size_t nEnded, size_t nFiles, int nStatus);
+    // The last block, once, with the figures last recorded; nStatus is the
+    // command's exit status.
+    void End(int nStatus);
 
 private:
-    std::string Block(const std::string &strFile, int64_t llDone, int64_t llTotal, size_t nEnded, size_t nFiles) const;
+    std::string Block() const;
     void Write(const std::string &strBlock);
+
+    std::string m_strFile;
+    int64_t m_llDone = 0;
+    int64_t m_llTotal = 0;
+    size_t m_nEnded = 0;
+    size_t m_nFiles = 0;
 
     int m_nFd;
     bool m_bEnded = false;

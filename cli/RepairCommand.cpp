@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Batch.h"
+#include "CommandRun.h"
 #include "Commands.h"
 #include "Damage.h"
 #include "ExitStatus.h"
@@ -65,16 +66,10 @@ static void PrintSummary(const BatchItem &item, bool bRescue, bool bSalvage)
         PrintUnreadable(r.vUnreadable);
 }
 
-int RunRepairCommand(int argc, char **argv)
+// Everything after the options are read. progress has the figures of
+// the run; the caller ends it with the status returned.
+static int Repair(const Options &options, MachineProgress &progress, int argc, char **argv)
 {
-    Options options;
-    std::string strError;
-    if (!ParseOptions(COMMAND_REPAIR, argc, argv, options, strError))
-        return UsageError("repair", strError);
-    if (options.bHelp) {
-        std::fputs(RepairHelp().c_str(), stdout);
-        return EXIT_OK;
-    }
 
     if (options.bJson && options.bVerbose)
         return UsageError("repair", "--json and --verbose both write to standard output; choose one");
@@ -163,7 +158,7 @@ int RunRepairCommand(int argc, char **argv)
     if (options.bVerbose && settings.eProgress == ProgressBar::MODE_TERMINAL)
         settings.eProgress = ProgressBar::MODE_NONE;
 
-    settings.nProgressFd = options.nProgressFd;
+    settings.pProgress = &progress;
 
     const bool bQuiet = options.bQuiet;
     const bool bRescue = options.bRescue;
@@ -183,6 +178,11 @@ int RunRepairCommand(int argc, char **argv)
     if (bJson)
         PrintJsonDocument(vJson);
     return nStatus;
+}
+
+int RunRepairCommand(int argc, char **argv)
+{
+    return RunCommand(COMMAND_REPAIR, "repair", RepairHelp, Repair, argc, argv);
 }
 
 } // namespace cli

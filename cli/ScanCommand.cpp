@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Batch.h"
+#include "CommandRun.h"
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "FileReport.h"
@@ -17,16 +18,10 @@
 namespace pellicor {
 namespace cli {
 
-int RunScanCommand(int argc, char **argv)
+// Everything after the options are read. progress has the figures of
+// the run; the caller ends it with the status returned.
+static int Scan(const Options &options, MachineProgress &progress, int argc, char **argv)
 {
-    Options options;
-    std::string strError;
-    if (!ParseOptions(COMMAND_SCAN, argc, argv, options, strError))
-        return UsageError("scan", strError);
-    if (options.bHelp) {
-        std::fputs(ScanHelp().c_str(), stdout);
-        return EXIT_OK;
-    }
     if (options.vOperands.empty())
         return UsageError("scan", "give the files to scan");
 
@@ -65,7 +60,7 @@ int RunScanCommand(int argc, char **argv)
     settings.bKeepPartial = false;
     settings.bLabelLines = false;
     settings.eProgress = ProgressBar::ModeFor(stderr, options.bQuiet);
-    settings.nProgressFd = options.nProgressFd;
+    settings.pProgress = &progress;
 
     std::vector<std::string> vJson;
     const bool bJson = options.bJson;
@@ -91,6 +86,11 @@ int RunScanCommand(int argc, char **argv)
     if (bJson)
         PrintJsonDocument(vJson);
     return nStatus;
+}
+
+int RunScanCommand(int argc, char **argv)
+{
+    return RunCommand(COMMAND_SCAN, "scan", ScanHelp, Scan, argc, argv);
 }
 
 } // namespace cli

@@ -60,6 +60,22 @@ def video_timing(path):
     return max(pts) - min(pts) + FRAME, dts
 
 
+
+def run_with_progress(args, cwd):
+    """run(args) with --progress on a pipe; also how its last block ended
+    and the status it told."""
+    from test_reports import progress_blocks
+    r, w = os.pipe()
+    proc = subprocess.Popen([BIN] + args[:1] + [f"--progress={w}"] + args[1:], cwd=cwd, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, pass_fds=[w])
+    os.close(w)
+    with os.fdopen(r) as f:
+        text = f.read()
+    out, err = proc.communicate(timeout=120)
+    blocks, _ = progress_blocks(text)
+    return (proc.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"),
+            [(end, block.get("status")) for block, end in blocks if end == "end"])
+
 class Titles(unittest.TestCase):
     """A scratch folder, a copy of the fixture's folder to damage, and the
     fixture's image, whose checksum no run may change."""
@@ -304,7 +320,13 @@ class BadInputTest(Titles):
             with self.subTest(args=args):
                 shutil.rmtree(self.path("out"), True)
                 os.mkdir(self.path("out"))
-                code, out, err = run(args, cwd=self.dir)
+                if args[0] == "list":
+                    code, out, err = run(args, cwd=self.dir)
+                else:
+                    # Progress for programs ends with the status the command
+                    # exits with, checks after the run included.
+                    code, out, err, ends = run_with_progress(args, self.dir)
+                    self.assertEqual(ends, [("end", str(status))], err)
                 self.assertEqual(code, status, err)
                 if line:
                     self.assertIn("pellicor: " + line, err)

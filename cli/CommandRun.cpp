@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: Zlib
+#include "CommandRun.h"
+
+#include <cstdio>
+
+#include "Commands.h"
+#include "ExitStatus.h"
+
+namespace pellicor {
+namespace cli {
+
+int RunCommand(Command eCommand, const char *pszName, std::string (*pfnHelp)(), CommandBody pfnBody, int argc,
+               char **argv)
+{
+    Options options;
+    std::string strError;
+    if (!ParseOptions(eCommand, argc, argv, options, strError))
+        return UsageError(pszName, strError);
+    if (options.bHelp) {
+        std::fputs(pfnHelp().c_str(), stdout);
+        return EXIT_OK;
+    }
+    // A program reading the progress waits for its end: every status
+    // after this point is told there, refusals before the run included.
+    MachineProgress progress(options.nProgressFd);
+    const int nStatus = pfnBody(options, progress, argc, argv);
+    progress.End(nStatus);
+    return nStatus;
+}
+
+} // namespace cli
+} // namespace pellicor
