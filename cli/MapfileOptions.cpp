@@ -2,12 +2,11 @@
 #include "MapfileOptions.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "ExitStatus.h"
 #include "PathText.h"
+#include "WholeFile.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 
@@ -36,8 +35,10 @@ int UseMapfile(const Options &options, mapfile::RescueMap &map, std::vector<std:
         if (p->llMapBase < 0)
             return Tell(EXIT_USAGE, "--mapfile is the map of one file, image or drive; the files of a folder have "
                                     "one each: give one of them, or the image, as SRC");
-    std::string strError;
-    if (!map.Load(options.strMapfile, strError))
+    std::string strText, strError;
+    if (const int nError = ReadWholeFile(options.strMapfile, strText))
+        return Tell(EXIT_USAGE, "mapfile " + strName + ": cannot read it: " + ErrorText(nError));
+    if (!map.Parse(strText, strError))
         return Tell(EXIT_USAGE, "mapfile " + strName + ": " + strError);
     for (auto &p : vItems)
         p->source.UseMap(&map, p->llMapBase);
@@ -105,26 +106,10 @@ int WriteRescueMap(const BatchItem &item, const std::string &strCommandLine, std
         v.push_back(mapfile::Area{llBase + a.llOffset, a.llLength, char(a.nStatus)});
     const int64_t llEnd = llBase + item.result.llSize;
     const std::string strText = mapfile::RescueMap::Format(llEnd, v, strCommandLine);
-    const std::string strTemp = item.strMapfileOut + ".pellicor-new";
-    errno = 0;
-    {
-        std::ofstream out(strTemp, std::ios::binary | std::ios::trunc);
-        out << strText;
-        out.close();
-        if (out.good()) {
-            if (std::rename(strTemp.c_str(), item.strMapfileOut.c_str()) == 0)
-                return EXIT_OK;
-            // Windows renames onto no existing file: the old map (which
-            // --force said may go) goes first.
-            if (std::remove(item.strMapfileOut.c_str()) == 0 &&
-                std::rename(strTemp.c_str(), item.strMapfileOut.c_str()) == 0)
-                return EXIT_OK;
-        }
-    }
-    const int nErr = errno;
-    std::remove(strTemp.c_str());
-    strMessage =
-        "cannot write the mapfile " + Printable(item.strMapfileOut) + (nErr ? ": " + ErrorText(nErr) : std::string());
+    const int nErr = ReplaceWholeFile(item.strMapfileOut, strText);
+    if (nErr == 0)
+        return EXIT_OK;
+    strMessage = "cannot write the mapfile " + Printable(item.strMapfileOut) + ": " + ErrorText(nErr);
     return EXIT_WRITE;
 }
 

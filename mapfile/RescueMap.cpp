@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace pellicor {
@@ -127,18 +126,6 @@ bool RescueMap::Parse(const std::string &strText, std::string &strError)
     m_vAreas.swap(vAreas);
     m_vUnread.swap(vUnread);
     return true;
-}
-
-bool RescueMap::Load(const std::string &strPath, std::string &strError)
-{
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in) {
-        strError = std::string("cannot read it: ") + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), strError);
 }
 
 bool RescueMap::TouchesUnread(int64_t llPos, int64_t llLength) const

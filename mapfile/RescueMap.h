@@ -34,8 +34,6 @@ public:
     // strError naming the line and what is wrong with it; the map is then
     // empty.
     bool Parse(const std::string &strText, std::string &strError);
-    // The same from a file; strError also tells a file that cannot be read.
-    bool Load(const std::string &strPath, std::string &strError);
 
     const std::vector<Area> &Areas() const { return m_vAreas; }
     // Where the map's last area ends: how much of the image it speaks of.

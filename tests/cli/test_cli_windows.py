@@ -177,7 +177,13 @@ class RepairTest(Dir):
         summary = "".join(SAMPLE_SUMMARY.format(src="in/" + n, dst="out/" + n) +
                           "  unreadable sectors:     none\n" for n in names)
         self.assertEqual((status, timeless(out), err), (0, summary, ""))
-        self.assertEqual(self.listing(self.path("out")), sorted(names))
+        # Beside each target the map of what was read: all of it, even
+        # where the map's name is as long as a name may be.
+        self.assertEqual(self.listing(self.path("out")), sorted(names + [n + ".map" for n in names]))
+        for name in names:
+            with open(self.path("out", name + ".map"), encoding="utf-8") as f:
+                areas = [line.split() for line in f if not line.startswith("#")][1:]
+            self.assertEqual(areas, [["0x00000000", "0x%08X" % os.path.getsize(SAMPLE), "+"]])
         status, out, err = self.run_command(["scan", "--", "in/" + names[0]])
         self.assertEqual((status, out, err), (0, SAMPLE_SCAN.format(name="in/" + names[0]), ""))
 

@@ -145,7 +145,7 @@ class MapfileTest(Dir):
                 os.makedirs(self.path("out"), exist_ok=True)
                 self.assertEqual(self.run_command(args)[::2], (1, message))
         status, _, err = self.run_command(["scan", "--mapfile", "missing.map", "image.vob"])
-        self.assertEqual((status, err), (1, "pellicor: mapfile missing.map: cannot read it: No such file or "
+        self.assertEqual((status, err), (1, "pellicor: mapfile missing.map: cannot read it: no such file or "
                                             "directory\n"))
 
 
