@@ -25,8 +25,9 @@ repair --salvage. Each candidate is measured with ffmpeg:
 
     quality.py --pellicor CMD --refs DIR --work DIR [--jobs N] [--seed N]
 
-DIR of --refs holds ntsc-a.vob ntsc-b.vob pal-a.vob pal-b.vob (run-quality.sh
-makes them): each -a file is damaged, and the -b file is what joins add.
+DIR of --refs holds FORMAT-a.vob and FORMAT-b.vob of each of FORMATS
+(run-quality.sh makes them): each -a file is damaged, and the -b file is
+what joins add.
 The last column says, for each case, whether salvage kept at least as many
 identical frames (video and audio together) as the damaged file and as the
 remux; the lines after the table give the totals against the targets, and
@@ -46,7 +47,9 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # the source tree stays as it is
 import damage  # noqa: E402
 
-FORMATS = {"ntsc": 30000 / 1001, "pal": 25.0}
+# Streams of ffmpeg's DVD muxer, and PAL ones authored with dvdauthor (its
+# navigation packs filled in, its own pack layout).
+FORMATS = {"ntsc": 30000 / 1001, "pal": 25.0, "pal-dvdauthor": 25.0}
 CANDIDATES = ["damaged", "ffmpeg", "repair", "salvage"]
 TITLES = {"damaged": "damaged file", "ffmpeg": "ffmpeg -c copy", "repair": "pellicor repair",
           "salvage": "repair --salvage"}
@@ -195,7 +198,7 @@ def one_case(args, fmt, kind, parts):
     other = os.path.join(args.refs, f"{fmt}-b.vob")
     src = os.path.join(work, "damaged.vob")
     data, clips = damage.KINDS[kind](open(clean, "rb").read(), open(other, "rb").read(),
-                                     damage.random.Random(f"{kind}:{args.seed}"))
+                                     damage.random.Random(f"{fmt}:{kind}:{args.seed}"))
     with open(src, "wb") as f:
         f.write(data)
     ref_video, ref_audio = reference_of(parts, [clean if c == "clean" else other for c in clips])
@@ -255,7 +258,7 @@ def main():
         cases = [(fmt, kind) for fmt in FORMATS for kind in damage.KINDS]
         results = list(pool.map(lambda c: one_case(args, c[0], c[1], parts), cases))
 
-    width = 24
+    width = 34
     head = f"{'case':<{width}} {'ref':>9} |" + "|".join(f" {TITLES[c]:<28}" for c in CANDIDATES) + "| salvage"
     sub = (f"{'':<{width}} {'vid':>4} {'aud':>4} |" +
            "|".join(f" {'err':>4} {'vid':>4} {'aud':>4} {'dur':>5} {'sync':>5} {'s':>1} " for _ in CANDIDATES) +

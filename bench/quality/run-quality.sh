@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
 # The quality of salvage beside the plain repair and ffmpeg's own remux, on
-# real streams of ffmpeg's DVD muxer damaged each way damage.py knows: one
-# table, then totals (quality.py says what each column measures). It
-# measures and asserts nothing: not a test.
+# real streams of ffmpeg's DVD muxer and authored with dvdauthor, damaged
+# each way damage.py knows: one table, then totals (quality.py says what
+# each column measures). It measures and asserts nothing: not a test.
 #   bench/quality/run-quality.sh
 # Settings (environment):
 #   QUALITY_DIR   references, damaged files and candidates (default build/quality)
@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here="$root/bench/quality"
 dir=${QUALITY_DIR:-$root/build/quality}
-for tool in ffmpeg ffprobe python3; do
+for tool in ffmpeg ffprobe dvdauthor python3; do
   command -v "$tool" >/dev/null || { echo "$tool not found (scripts/install-deps.sh)" >&2; exit 1; }
 done
 if [ -z "${PELLICOR:-}" ]; then
@@ -41,6 +41,17 @@ make_ref ntsc-a ntsc-dvd 720x480 30000/1001 testsrc 440 15
 make_ref ntsc-b ntsc-dvd 720x480 30000/1001 testsrc2 880 8
 make_ref pal-a pal-dvd 720x576 25 testsrc 440 15
 make_ref pal-b pal-dvd 720x576 25 testsrc2 880 8
+# The PAL clips authored as a title with dvdauthor.
+author() { # name source
+  local f="$dir/refs/$1.vob" t="$dir/refs/$1.author"
+  [ -s "$f" ] && return 0
+  rm -rf "$t"
+  VIDEO_FORMAT=PAL dvdauthor -o "$t" -t "$dir/refs/$2.vob" >/dev/null 2>&1
+  mv "$t/VIDEO_TS/VTS_01_1.VOB" "$f"
+  rm -rf "$t"
+}
+author pal-dvdauthor-a pal-a
+author pal-dvdauthor-b pal-b
 
 for seed in ${QUALITY_SEEDS:-1 2}; do
   mkdir -p "$dir/work/$seed"
