@@ -2,6 +2,7 @@
 #include <cinttypes>
 
 #include "PacketChain.h"
+#include "PesHeaderMend.h"
 #include "Restamp.h"
 #include "VOBFileRepair.h"
 
@@ -156,8 +157,11 @@ bool CVOBFileRepair::SalvageSourcePack(uint8_t *p, int64_t llPos)
             return true;
         }
     }
+    // A pack that passes the rule may still carry a bit error that loses
+    // its payload to the decoder.
+    const int32_t nKind = MendPacketHeads(p) ? PELLICOR_EXT_SALVAGE_REBUILT : 0;
     const PackSalvage whole = {PACK_SIZE, PACK_SIZE, 0, 0};
-    if (!KeepSalvaged(p, llPos, whole, 0, pNext, p, nAvail))
+    if (!KeepSalvaged(p, llPos, whole, nKind, pNext, p, nAvail))
         return false;
     m_window.SetCursor(i + PACK_SIZE);
     return true;

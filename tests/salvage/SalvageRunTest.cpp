@@ -172,6 +172,12 @@ const RunCase kCases[] = {
          return FlipEach(c, {101, 301}, 14 + 4, 0xF0);
      },
      PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 2},
+    {"a video packet's stream id in two packs that still pass the rule",
+     [](const Bytes &c, const Bytes &) { return FlipEach(c, Packs(c, HasVideoPts, 2), 14 + 3, 0x10); },
+     PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 0},
+    {"a PES header's length in two packs that still pass the rule",
+     [](const Bytes &c, const Bytes &) { return FlipEach(c, Packs(c, HasVideoPts, 2), 14 + 8, 0x10); },
+     PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 0},
     {"a high SCR bit in two packs",
      [](const Bytes &c, const Bytes &) {
          return FlipEach(c, {150, 350}, 5, 0x10);

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: Zlib
+#include "PesHeaderMend.h"
+
+#include "PackLayout.h"
+#include "PacketHead.h"
+
+namespace pellicor {
+
+// The 4-bit prefix and the three marker bits of a PTS or DTS.
+static bool MendStamp(uint8_t *q, uint8_t nPrefix)
+{
+    const uint8_t a0 = uint8_t(nPrefix << 4 | (q[0] & 0x0E) | 1), a2 = uint8_t(q[2] | 1), a4 = uint8_t(q[4] | 1);
+    const bool bChanged = a0 != q[0] || a2 != q[2] || a4 != q[4];
+    q[0] = a0;
+    q[2] = a2;
+    q[4] = a4;
+    return bChanged;
+}
+
+// Bytes of the optional fields the flags byte declares, when they are the
+// stamps alone; -1 with any other field, whose lengths are not all fixed.
+static int32_t StampBytes(uint8_t nFlags)
+{
+    if ((nFlags & 0x3F) != 0)
+        return -1;
+    return nFlags >> 6 == 2 ? 5 : nFlags >> 6 == 3 ? 10 : 0;
+}
+
+bool MendPesHeader(uint8_t *pHead, int32_t nSize)
+{
+    if (!HasPesHeader(pHead[3]) || pHead[3] == STREAM_ID_SYSTEM_HEADER || nSize < PACKET_HEAD_SIZE + 3)
+        return false;
+    bool bChanged = false;
+    if ((pHead[6] & 0xC0) != 0x80 && BitDistance(uint8_t(pHead[6] >> 6), 2) == 1) {
+        pHead[6] = uint8_t((pHead[6] & 0x3F) | 0x80);
+        bChanged = true;
+    }
+    if ((pHead[6] & 0xC0) != 0x80)
+        return bChanged;
+    const int32_t nFlags = pHead[7] >> 6, nHeaderLen = pHead[8];
+    const int32_t nFields = StampBytes(pHead[7]);
+    const int32_t nRoom = nSize - PACKET_HEAD_SIZE - 3; // bytes after the length byte
+    if (nFields >= 0 && nFields <= nHeaderLen && nHeaderLen - nFields != 5 && nHeaderLen - nFields != 10) {
+        // What the stamps leave of the declared length must be stuffing.
+        int32_t nStuffing = 0;
+        while (nFields + nStuffing < nRoom && nFields + nStuffing < nHeaderLen &&
+               pHead[9 + nFields + nStuffing] == 0xFF)
+            ++nStuffing;
+        if (nFields + nStuffing < nHeaderLen) {
+            pHead[8] = uint8_t(nFields + nStuffing);
+            bChanged = true;
+        }
+    }
+    if (PACKET_HEAD_SIZE + 3 + pHead[8] > nSize)
+        return bChanged;
+    if (nFlags == 2 && pHead[8] >= 5) {
+        bChanged |= MendStamp(pHead + 9, 2);
+    } else if (nFlags == 3 && pHead[8] >= 10) {
+        bChanged |= MendStamp(pHead + 9, 3);
+        bChanged |= MendStamp(pHead + 14, 1);
+    }
+    return bChanged;
+}
+
+// The one id of DVD-Video's video (0xE0) and MPEG audio (0xC0 to 0xC7)
+// a bit away from nId, else 0. Only those are put back: 0xF0, say, is a
+// bit from video 0xE0 and from audio 0xD0 both, which a DVD does not use,
+// and the ids next to private stream 1 are those of stream maps.
+static uint8_t DvdMediaIdNear(uint8_t nId)
+{
+    uint8_t nFound = 0;
+    int nCount = 0;
+    for (int c = 0xC0; c <= 0xE0; c = c == 0xC7 ? 0xE0 : c + 1) {
+        if (BitDistance(nId, uint8_t(c)) == 1) {
+            nFound = uint8_t(c);
+            ++nCount;
+        }
+    }
+    return nCount == 1 ? nFound : 0;
+}
+
+bool MendPacketHeads(uint8_t *p)
+{
+    bool bChanged = false;
+    int32_t pos = PACK_HEADER_SIZE + (p[13] & 7);
+    while (pos + PACKET_HEAD_SIZE <= PACK_SIZE) {
+        uint8_t *pHead = p + pos;
+        const int32_t nSize = PACKET_HEAD_SIZE + PacketLength(pHead);
+        if (!IsKnownStreamId(pHead[3])) {
+            const uint8_t nId = DvdMediaIdNear(pHead[3]);
+            if (nId != 0) {
+                pHead[3] = nId;
+                bChanged = true;
+            }
+        }
+        if (IsKnownStreamId(pHead[3]))
+            bChanged |= MendPesHeader(pHead, nSize);
+        pos += nSize;
+    }
+    return bChanged;
+}
+
+} // namespace pellicor

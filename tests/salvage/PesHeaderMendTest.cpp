@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: Zlib
+// Packet heads and PES headers with a bit error the pack rule does not
+// see: the stream id, the '10', the stamps' markers and the header length
+// put back, and nothing changed in a clean stream.
+#include <gtest/gtest.h>
+
+#include "PackBuilder.h"
+#include "SourceBytes.h"
+#include "TestFiles.h"
+#include "repair/PackLayout.h"
+#include "repair/PesHeaderMend.h"
+
+using namespace pellicor;
+using namespace pellicor::test;
+
+namespace {
+
+const int kHead = 14; // the one packet of the packs below
+
+struct MendCase {
+    const char *pszName;
+    uint8_t nStamps;  // 0, 2 (PTS) or 3 (PTS and DTS)
+    uint8_t nStuffed; // stuffing bytes after the stamps
+    int nByte;        // the byte of the pack flipped
+    uint8_t nMask;
+    bool bMended; // the pack comes back as it was; else left as damaged
+};
+
+const MendCase kCases[] = {
+    {"video's stream id", 2, 0, kHead + 3, 0x10, true},
+    {"the '10' of the PES header", 2, 0, kHead + 6, 0x40, true},
+    {"a marker bit of the PTS", 2, 0, kHead + 9 + 2, 0x01, true},
+    {"the header length, over the payload", 2, 0, kHead + 8, 0x10, true},
+    {"the header length, over stuffing and payload", 0, 1, kHead + 8, 0x08, true},
+    {"the header length with both stamps", 3, 2, kHead + 8, 0x20, true},
+    // A length that a flip of the stamp flags would explain as well is
+    // not judged; nor one the stamps would not fit in.
+    {"the header length, five too long", 0, 0, kHead + 8, 0x05, false},
+    {"the header length, too short", 2, 0, kHead + 8, 0x04, false},
+};
+
+Bytes VideoPack(uint8_t nStamps, uint8_t nStuffed)
+{
+    const uint8_t nFields = nStamps == 3 ? 10 : nStamps == 2 ? 5 : 0;
+    const int nPayload = 2048 - kHead - 9 - nFields - nStuffed;
+    return PackBuilder()
+        .Pes(0xE0, nStamps ? 93003 : -1, nStamps == 3 ? 90000 : -1, uint8_t(nFields + nStuffed), uint16_t(nPayload))
+        .Build();
+}
+
+TEST(PesHeaderMend, PutsBackWhatTheRestOfTheHeaderTells)
+{
+    for (const MendCase &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const Bytes clean = VideoPack(c.nStamps, c.nStuffed);
+        Bytes p = clean;
+        p[size_t(c.nByte)] ^= c.nMask;
+        ASSERT_TRUE(IsValidPack(p.data())) << "damage the pack rule does not see";
+        const Bytes damaged = p;
+        EXPECT_EQ(MendPacketHeads(p.data()), c.bMended);
+        EXPECT_TRUE(IsValidPack(p.data()));
+        EXPECT_EQ(p, c.bMended ? clean : damaged);
+    }
+}
+
+TEST(PesHeaderMend, LeavesIdsNextToPrivateStreamOneAlone)
+{
+    // 0xBC (a program stream map) is a bit away from private stream 1.
+    Bytes p = PackBuilder().Pes(0xBD, 90000, -1, 5, 2048 - kHead - 9 - 5).Build();
+    p[kHead + 3] = 0xBC;
+    const Bytes before = p;
+    EXPECT_FALSE(MendPacketHeads(p.data()));
+    EXPECT_EQ(p, before);
+}
+
+TEST(PesHeaderMend, ChangesNoPackOfACleanStream)
+{
+    for (const char *pszName : {"ntsc.vob", "pal.vob"}) {
+        PELLICOR_REQUIRE_STREAM(path, pszName);
+        Bytes s = ReadBytes(path);
+        for (size_t at = 0; at + 2048 <= s.size(); at += 2048)
+            ASSERT_FALSE(MendPacketHeads(&s[at])) << pszName << " pack " << at / 2048;
+    }
+}
+
+} // namespace
