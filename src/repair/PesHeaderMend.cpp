@@ -17,6 +17,22 @@ static bool MendStamp(uint8_t *q, uint8_t nPrefix)
     return bChanged;
 }
 
+// A PTS or DTS with its prefix and every marker bit as they should be.
+static bool LooksLikeStamp(const uint8_t *q, uint8_t nPrefix)
+{
+    return q[0] >> 4 == nPrefix && (q[0] & 1) && (q[2] & 1) && (q[4] & 1);
+}
+
+// The stamps the flags of the PES header at pHead declare, each as it
+// should be (the bytes readable).
+static bool LooksLikeStamps(const uint8_t *pHead)
+{
+    const int32_t nFlags = pHead[7] >> 6;
+    if (nFlags == 2)
+        return LooksLikeStamp(pHead + 9, 2);
+    return nFlags == 3 && LooksLikeStamp(pHead + 9, 3) && LooksLikeStamp(pHead + 14, 1);
+}
+
 // Bytes of the optional fields the flags byte declares, when they are the
 // stamps alone; -1 with any other field, whose lengths are not all fixed.
 static int32_t StampBytes(uint8_t nFlags)
@@ -37,9 +53,18 @@ bool MendPesHeader(uint8_t *pHead, int32_t nSize)
     }
     if ((pHead[6] & 0xC0) != 0x80)
         return bChanged;
-    const int32_t nFlags = pHead[7] >> 6, nHeaderLen = pHead[8];
-    const int32_t nFields = StampBytes(pHead[7]);
+    int32_t nFields = StampBytes(pHead[7]);
+    const int32_t nHeaderLen = pHead[8];
     const int32_t nRoom = nSize - PACKET_HEAD_SIZE - 3; // bytes after the length byte
+    if (nFields > nHeaderLen && nFields <= nRoom && !LooksLikeStamps(pHead)) {
+        // The flags declare stamps the length has no room for, and the
+        // bytes are none: the flags flipped. Those the length holds stay.
+        const bool bPts = nHeaderLen >= 5 && (LooksLikeStamp(pHead + 9, 2) || LooksLikeStamp(pHead + 9, 3));
+        pHead[7] = uint8_t((pHead[7] & 0x3F) | (bPts ? 0x80 : 0x00));
+        nFields = StampBytes(pHead[7]);
+        bChanged = true;
+    }
+    const int32_t nFlags = pHead[7] >> 6;
     if (nFields >= 0 && nFields <= nHeaderLen && nHeaderLen - nFields != 5 && nHeaderLen - nFields != 10) {
         // What the stamps leave of the declared length must be stuffing.
         int32_t nStuffing = 0;
@@ -62,17 +87,19 @@ bool MendPesHeader(uint8_t *pHead, int32_t nSize)
     return bChanged;
 }
 
-// The one id of DVD-Video's video (0xE0) and MPEG audio (0xC0 to 0xC7)
-// a bit away from nId, else 0. Only those are put back: 0xF0, say, is a
-// bit from video 0xE0 and from audio 0xD0 both, which a DVD does not use,
-// and the ids next to private stream 1 are those of stream maps.
+// The one id a DVD-Video title's packs carry (system header, private
+// streams, padding, MPEG audio 0xC0 to 0xC7, video 0xE0) a bit away from
+// nId, else 0: 0xF0 is a bit from video 0xE0 and from audio 0xD0 both,
+// which a DVD does not use, and 0xBC (a stream map) is as near to 0xBD as
+// to 0xBE, and is left alone.
 static uint8_t DvdMediaIdNear(uint8_t nId)
 {
     uint8_t nFound = 0;
     int nCount = 0;
-    for (int c = 0xC0; c <= 0xE0; c = c == 0xC7 ? 0xE0 : c + 1) {
-        if (BitDistance(nId, uint8_t(c)) == 1) {
-            nFound = uint8_t(c);
+    static const uint8_t kIds[] = {0xBB, 0xBD, 0xBE, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xE0};
+    for (uint8_t c : kIds) {
+        if (BitDistance(nId, c) == 1) {
+            nFound = c;
             ++nCount;
         }
     }

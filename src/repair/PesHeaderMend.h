@@ -10,16 +10,18 @@
 namespace pellicor {
 
 // Mends the packet at pHead (nSize bytes in all, head included): the '10'
-// of an MPEG-2 PES header one bit away from it; the prefixes and marker
-// bits of the stamps its flags declare; and a PES_header_data_length that
+// of an MPEG-2 PES header one bit away from it; stamp flags that declare
+// more than the length holds, over bytes that are no stamps, cut back; the
+// prefixes and marker bits of the stamps its flags declare; a
+// PES_header_data_length that
 // reaches past bytes that cannot be stuffing (0xFF), by more than a flip of
 // the stamp flags explains, cut back to the stamps and the stuffing after
 // them, so that the payload begins where it does. True when it changed.
 bool MendPesHeader(uint8_t *pHead, int32_t nSize);
 
 // Mends each packet of the valid pack p: a stream id that DVD-Video does
-// not use, one bit away from one video or MPEG audio id it does, becomes
-// that one; then its PES header as above. The pack stays valid. True when anything changed.
+// not use, one bit away from exactly one it does, becomes that one; then
+// its PES header as above. The pack stays valid. True when anything changed.
 bool MendPacketHeads(uint8_t *p);
 
 } // namespace pellicor

@@ -48,6 +48,21 @@ static int32_t NextHead(const uint8_t *p, int32_t nFrom)
     return PACK_SIZE;
 }
 
+// Where the packet at pos ends with one bit of its length flipped, when
+// that end is the slot's or a head's (within a few bit errors); else nEnd.
+static int32_t OneFlipEnd(const uint8_t *p, int32_t pos, int32_t nEnd)
+{
+    const int32_t nLength = PacketLength(p + pos);
+    for (int32_t k = 0; k < 16; ++k) {
+        const int32_t nFlipped = pos + PACKET_HEAD_SIZE + (nLength ^ (1 << k));
+        uint8_t nId;
+        if (nFlipped == PACK_SIZE || (nFlipped > pos + PACKET_HEAD_SIZE && nFlipped + PACKET_HEAD_SIZE <= PACK_SIZE &&
+                                      HeadDistance(p + nFlipped, &nId) <= kMaxNextHeadBits))
+            return nFlipped;
+    }
+    return nEnd;
+}
+
 bool RebuildSlot(const uint8_t *pSlot, const SlotClock &clock, uint8_t *pOut, PackSalvage *pResult)
 {
     const int32_t nStuffing = SlotShapedLikePack(pSlot);
@@ -88,12 +103,14 @@ bool RebuildSlot(const uint8_t *pSlot, const SlotClock &clock, uint8_t *pOut, Pa
                                                   HeadDistance(p + nEnd, &nNextId) <= kMaxNextHeadBits);
         if (!bTiles) {
             // Up to the next head; a length that ends inside the slot with
-            // no head after it is believed, and what follows is padded.
+            // no head after it is believed, and what follows is padded,
+            // unless one bit of it flipped back makes it tile.
             const int32_t nHead = NextHead(p, pos + PACKET_HEAD_SIZE);
-            if (nHead < PACK_SIZE || nEnd + PACKET_HEAD_SIZE > PACK_SIZE) {
+            if (nHead < PACK_SIZE || nEnd + PACKET_HEAD_SIZE > PACK_SIZE)
                 nEnd = nHead;
-                WritePacketLength(p + pos, uint32_t(nEnd - pos - PACKET_HEAD_SIZE));
-            }
+            else
+                nEnd = OneFlipEnd(p, pos, nEnd);
+            WritePacketLength(p + pos, uint32_t(nEnd - pos - PACKET_HEAD_SIZE));
         }
         MendPesHeader(p + pos, nEnd - pos);
         pos = nEnd;

@@ -31,6 +31,8 @@ const MendCase kCases[] = {
     {"the '10' of the PES header", 2, 0, kHead + 6, 0x40, true},
     {"a marker bit of the PTS", 2, 0, kHead + 9 + 2, 0x01, true},
     {"the header length, over the payload", 2, 0, kHead + 8, 0x10, true},
+    {"the PTS flag, over stuffing and payload", 0, 1, kHead + 7, 0x80, true},
+    {"the DTS flag, over the payload", 2, 0, kHead + 7, 0x40, true},
     {"the header length, over stuffing and payload", 0, 1, kHead + 8, 0x08, true},
     {"the header length with both stamps", 3, 2, kHead + 8, 0x20, true},
     // A length that a flip of the stamp flags would explain as well is
@@ -63,9 +65,16 @@ TEST(PesHeaderMend, PutsBackWhatTheRestOfTheHeaderTells)
     }
 }
 
-TEST(PesHeaderMend, LeavesIdsNextToPrivateStreamOneAlone)
+TEST(PesHeaderMend, PutsBackAnIdOnlyWhereJustOneIsNear)
 {
-    // 0xBC (a program stream map) is a bit away from private stream 1.
+    // 0xFB is a bit from the system header's 0xBB alone.
+    Bytes nav = PackBuilder().SystemHeader(25200, 12).Packet(0xBF, 980).Build();
+    const Bytes clean = nav;
+    nav[kHead + 3] = 0xFB;
+    EXPECT_TRUE(MendPacketHeads(nav.data()));
+    EXPECT_EQ(nav, clean);
+    // 0xBC (a program stream map) is a bit from private stream 1 and from
+    // padding.
     Bytes p = PackBuilder().Pes(0xBD, 90000, -1, 5, 2048 - kHead - 9 - 5).Build();
     p[kHead + 3] = 0xBC;
     const Bytes before = p;
