@@ -71,7 +71,9 @@ bool MendPesHeader(uint8_t *pHead, int32_t nSize)
         while (nFields + nStuffing < nRoom && nFields + nStuffing < nHeaderLen &&
                pHead[9 + nFields + nStuffing] == 0xFF)
             ++nStuffing;
-        if (nFields + nStuffing < nHeaderLen) {
+        // One byte short of stuffing is as likely a stuffing byte's flip
+        // as the length's: only more is judged.
+        if (nFields + nStuffing + 1 < nHeaderLen) {
             pHead[8] = uint8_t(nFields + nStuffing);
             bChanged = true;
         }

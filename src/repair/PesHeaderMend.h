@@ -12,11 +12,11 @@ namespace pellicor {
 // Mends the packet at pHead (nSize bytes in all, head included): the '10'
 // of an MPEG-2 PES header one bit away from it; stamp flags that declare
 // more than the length holds, over bytes that are no stamps, cut back; the
-// prefixes and marker bits of the stamps its flags declare; a
-// PES_header_data_length that
-// reaches past bytes that cannot be stuffing (0xFF), by more than a flip of
-// the stamp flags explains, cut back to the stamps and the stuffing after
-// them, so that the payload begins where it does. True when it changed.
+// prefixes and marker bits of the stamps its flags declare; and a
+// PES_header_data_length that reaches two bytes or more past what can be
+// stuffing (0xFF), by more than a flip of the stamp flags explains, cut
+// back to the stamps and the stuffing after them, so that the payload
+// begins where it does. True when it changed.
 bool MendPesHeader(uint8_t *pHead, int32_t nSize);
 
 // Mends each packet of the valid pack p: a stream id that DVD-Video does

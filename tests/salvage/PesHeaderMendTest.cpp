@@ -39,6 +39,10 @@ const MendCase kCases[] = {
     // not judged; nor one the stamps would not fit in.
     {"the header length, five too long", 0, 0, kHead + 8, 0x05, false},
     {"the header length, too short", 2, 0, kHead + 8, 0x04, false},
+    // One byte more than the stamps and stuffing: a stuffing byte's flip
+    // would look the same.
+    {"the header length, one too long", 0, 0, kHead + 8, 0x01, false},
+    {"a stuffing byte", 0, 1, kHead + 9, 0x20, false},
 };
 
 Bytes VideoPack(uint8_t nStamps, uint8_t nStuffed)
