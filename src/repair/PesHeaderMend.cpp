@@ -89,18 +89,47 @@ bool MendPesHeader(uint8_t *pHead, int32_t nSize)
     return bChanged;
 }
 
-// The one id a DVD-Video title's packs carry (system header, private
-// streams, padding, MPEG audio 0xC0 to 0xC7, video 0xE0) a bit away from
-// nId, else 0: 0xF0 is a bit from video 0xE0 and from audio 0xD0 both,
-// which a DVD does not use, and 0xBC (a stream map) is as near to 0xBD as
-// to 0xBE, and is left alone.
-static uint8_t DvdMediaIdNear(uint8_t nId)
+// The ids a DVD-Video title's packs carry: system header, private
+// streams, padding, MPEG audio 0xC0 to 0xC7, and its one video stream.
+static const uint8_t kDvdIds[] = {0xBB, 0xBD, 0xBE, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xE0};
+
+static bool IsDvdId(uint8_t nId)
+{
+    for (uint8_t c : kDvdIds)
+        if (c == nId)
+            return true;
+    return false;
+}
+
+void StreamIds::Clear()
+{
+    for (bool &b : m_abSeen)
+        b = false;
+    m_bAny = false;
+}
+
+void StreamIds::Record(const uint8_t *p)
+{
+    for (int32_t pos = PACK_HEADER_SIZE + (p[13] & 7); pos + PACKET_HEAD_SIZE <= PACK_SIZE;
+         pos += PACKET_HEAD_SIZE + PacketLength(p + pos)) {
+        if (IsDvdId(p[pos + 3])) {
+            m_abSeen[p[pos + 3]] = true;
+            m_bAny = true;
+        }
+    }
+}
+
+// The one id a DVD-Video title's packs carry (of those seen so far, once
+// any are) a bit away from nId, else 0: 0xF0 is a bit from video 0xE0 and
+// from audio 0xD0 both, but a DVD has no 0xD0; 0xE1 is a bit from 0xE0
+// and from audio 0xC1, which a title may have; 0xBC (a stream map) is as
+// near to 0xBD as to 0xBE, and is left alone.
+uint8_t StreamIds::Near(uint8_t nId) const
 {
     uint8_t nFound = 0;
     int nCount = 0;
-    static const uint8_t kIds[] = {0xBB, 0xBD, 0xBE, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xE0};
-    for (uint8_t c : kIds) {
-        if (BitDistance(nId, c) == 1) {
+    for (uint8_t c : kDvdIds) {
+        if ((!m_bAny || m_abSeen[c]) && BitDistance(nId, c) == 1) {
             nFound = c;
             ++nCount;
         }
@@ -108,15 +137,15 @@ static uint8_t DvdMediaIdNear(uint8_t nId)
     return nCount == 1 ? nFound : 0;
 }
 
-bool MendPacketHeads(uint8_t *p)
+bool MendPacketHeads(uint8_t *p, const StreamIds &seen)
 {
     bool bChanged = false;
     int32_t pos = PACK_HEADER_SIZE + (p[13] & 7);
     while (pos + PACKET_HEAD_SIZE <= PACK_SIZE) {
         uint8_t *pHead = p + pos;
         const int32_t nSize = PACKET_HEAD_SIZE + PacketLength(pHead);
-        if (!IsKnownStreamId(pHead[3])) {
-            const uint8_t nId = DvdMediaIdNear(pHead[3]);
+        if (!IsDvdId(pHead[3])) {
+            const uint8_t nId = seen.Near(pHead[3]);
             if (nId != 0) {
                 pHead[3] = nId;
                 bChanged = true;

@@ -19,10 +19,27 @@ namespace pellicor {
 // begins where it does. True when it changed.
 bool MendPesHeader(uint8_t *pHead, int32_t nSize);
 
+// The stream ids DVD-Video uses that a title's packs have carried so far.
+class StreamIds {
+public:
+    StreamIds() { Clear(); }
+    void Clear();
+    // Those of the valid pack p.
+    void Record(const uint8_t *p);
+    // The one of them (of all DVD-Video uses, before any) a bit away from
+    // nId, else 0.
+    uint8_t Near(uint8_t nId) const;
+
+private:
+    bool m_abSeen[256];
+    bool m_bAny;
+};
+
 // Mends each packet of the valid pack p: a stream id that DVD-Video does
-// not use, one bit away from exactly one it does, becomes that one; then
-// its PES header as above. The pack stays valid. True when anything changed.
-bool MendPacketHeads(uint8_t *p);
+// not use, or another video stream than its one, a bit away from exactly
+// one that the title's packs carry (seen), becomes that one; then its PES
+// header as above. The pack stays valid. True when anything changed.
+bool MendPacketHeads(uint8_t *p, const StreamIds &seen);
 
 } // namespace pellicor
 

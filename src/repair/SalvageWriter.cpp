@@ -26,6 +26,7 @@ void CVOBFileRepair::WriteSalvaged()
     m_pRunStart = nullptr;
     m_nRunLen = 0;
     m_guard.Reset();
+    m_streamIds.Clear();
     m_llKeptEnd = -1;
     m_llKeptPos = 0;
 
@@ -159,7 +160,8 @@ bool CVOBFileRepair::SalvageSourcePack(uint8_t *p, int64_t llPos)
     }
     // A pack that passes the rule may still carry a bit error that loses
     // its payload to the decoder.
-    const int32_t nKind = MendPacketHeads(p) ? PELLICOR_EXT_SALVAGE_REBUILT : 0;
+    const int32_t nKind = MendPacketHeads(p, m_streamIds) ? PELLICOR_EXT_SALVAGE_REBUILT : 0;
+    m_streamIds.Record(p);
     const PackSalvage whole = {PACK_SIZE, PACK_SIZE, 0, 0};
     if (!KeepSalvaged(p, llPos, whole, nKind, pNext, p, nAvail))
         return false;

@@ -63,7 +63,7 @@ TEST(PesHeaderMend, PutsBackWhatTheRestOfTheHeaderTells)
         p[size_t(c.nByte)] ^= c.nMask;
         ASSERT_TRUE(IsValidPack(p.data())) << "damage the pack rule does not see";
         const Bytes damaged = p;
-        EXPECT_EQ(MendPacketHeads(p.data()), c.bMended);
+        EXPECT_EQ(MendPacketHeads(p.data(), StreamIds()), c.bMended);
         EXPECT_TRUE(IsValidPack(p.data()));
         EXPECT_EQ(p, c.bMended ? clean : damaged);
     }
@@ -75,14 +75,26 @@ TEST(PesHeaderMend, PutsBackAnIdOnlyWhereJustOneIsNear)
     Bytes nav = PackBuilder().SystemHeader(25200, 12).Packet(0xBF, 980).Build();
     const Bytes clean = nav;
     nav[kHead + 3] = 0xFB;
-    EXPECT_TRUE(MendPacketHeads(nav.data()));
+    EXPECT_TRUE(MendPacketHeads(nav.data(), StreamIds()));
     EXPECT_EQ(nav, clean);
+    // 0xE1 is a bit from video 0xE0 and from audio 0xC1: the one the
+    // title's packs carry is taken.
+    for (uint8_t nOther : {uint8_t(0xBD), uint8_t(0xC1)}) {
+        StreamIds seen;
+        PackBuilder b;
+        b.Pes(0xE0, 90000, -1, 5, 200).Pes(nOther, 90000, -1, 5, 200);
+        seen.Record(b.Build().data());
+        Bytes v = VideoPack(2, 0);
+        v[kHead + 3] = 0xE1;
+        EXPECT_EQ(MendPacketHeads(v.data(), seen), nOther != 0xC1);
+        EXPECT_EQ(v[kHead + 3], nOther == 0xC1 ? 0xE1 : 0xE0);
+    }
     // 0xBC (a program stream map) is a bit from private stream 1 and from
     // padding.
     Bytes p = PackBuilder().Pes(0xBD, 90000, -1, 5, 2048 - kHead - 9 - 5).Build();
     p[kHead + 3] = 0xBC;
     const Bytes before = p;
-    EXPECT_FALSE(MendPacketHeads(p.data()));
+    EXPECT_FALSE(MendPacketHeads(p.data(), StreamIds()));
     EXPECT_EQ(p, before);
 }
 
@@ -91,8 +103,11 @@ TEST(PesHeaderMend, ChangesNoPackOfACleanStream)
     for (const char *pszName : {"ntsc.vob", "pal.vob"}) {
         PELLICOR_REQUIRE_STREAM(path, pszName);
         Bytes s = ReadBytes(path);
-        for (size_t at = 0; at + 2048 <= s.size(); at += 2048)
-            ASSERT_FALSE(MendPacketHeads(&s[at])) << pszName << " pack " << at / 2048;
+        StreamIds seen;
+        for (size_t at = 0; at + 2048 <= s.size(); at += 2048) {
+            ASSERT_FALSE(MendPacketHeads(&s[at], seen)) << pszName << " pack " << at / 2048;
+            seen.Record(&s[at]);
+        }
     }
 }
 
