@@ -163,12 +163,14 @@ typedef struct PellicorExtObserver {
 
 /* What salvage does, and the offset it is told with. */
 /* A slot on the 2048-byte grid of the packs around it, damaged but still
- * shaped like a pack, rebuilt (at the slot). */
+ * shaped like a pack, rebuilt; or a well-formed pack whose packet heads a
+ * bit error had changed, mended (at the slot). */
 #define PELLICOR_EXT_SALVAGE_REBUILT 1
 /* A well-formed pack inside which the next one starts, cut back to its
  * whole packets and padded (at the pack). */
 #define PELLICOR_EXT_SALVAGE_SHORTENED 2
-/* The whole packets of a torn or cut-off pack, padded (at the pack). */
+/* The whole packets of a torn or cut-off pack, and what is left of its last
+ * video or audio packet, padded (at the pack). */
 #define PELLICOR_EXT_SALVAGE_PADDED 3
 /* Bytes inserted into a pack, taken out again (at the first of them). */
 #define PELLICOR_EXT_SALVAGE_RUN_REMOVED 4

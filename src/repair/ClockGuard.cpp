@@ -16,6 +16,8 @@ void ClockGuard::Reset()
 {
     m_llOffset = 0;
     m_llPrevScr = 0;
+    m_llPrevOutScr = 0;
+    m_bScrBehind = false;
     m_nPrevRate = 0;
     m_nStreamRate = 0;
     m_bHasPrev = false;
@@ -145,25 +147,47 @@ GuardReport ClockGuard::Keep(uint8_t *p, const uint8_t *pNext, const uint8_t *pA
 
     if (IsDiscontinuity(m_llPrevScr, llScr)) {
         const int64_t llDuration = PackDuration(DiscontinuityRate(m_nPrevRate, nRate));
-        const int64_t llScrOffset = m_llOffset + m_llPrevScr + llDuration - llScr + 1;
+        // The offset that makes the SCR go on from the last one written.
+        const int64_t llScrOffset = m_llPrevOutScr + llDuration - llScr + 1;
         int64_t llOffset = llScrOffset;
         if (m_bAnyStamp && pAhead) {
-            // Beyond this the SCR itself would jump more than a second.
+            // Each stream goes on from its last frame. The new clip's
+            // stamps lead its SCR by the muxer's preload, the old one's
+            // trailed off to almost nothing: following the SCR alone would
+            // leave a hole of about that preload, so the stamps may go back
+            // of it, up to a second; beyond a second ahead the SCR itself
+            // would jump.
             const int64_t llMost = llScrOffset + SCR_JUMP_LIMIT - llDuration - 1;
+            const int64_t llLeast = llScrOffset - SCR_JUMP_LIMIT;
             const int64_t llNeed = StampOffset(pAhead, nAhead);
-            if (llNeed > llOffset)
-                llOffset = llNeed < llMost ? llNeed : llMost;
+            if (llNeed != INT64_MIN)
+                llOffset = llNeed < llLeast ? llLeast : llNeed > llMost ? llMost : llNeed;
         }
         r.bDiscontinuity = true;
         r.bJoinAligned = llOffset != llScrOffset;
         r.llPrevScr = m_llPrevScr;
         r.llScr = llScr;
         m_llOffset = llOffset;
+        m_bScrBehind = llOffset < llScrOffset;
     }
 
     RecordStamps(p, llScr);
     if (m_llOffset != 0)
         RestampPack(p, m_llOffset);
+    int64_t llOut = llScr + m_llOffset;
+    if (m_bScrBehind) {
+        // Stamps moved back further than the SCR can go: it runs on at the
+        // mux rate, no pack sooner than the one before lets it, until the
+        // clip's own clock catches it up.
+        const int64_t llEarliest = m_llPrevOutScr + PackDuration(m_nPrevRate ? m_nPrevRate : nRate);
+        if (llOut < llEarliest) {
+            llOut = llEarliest;
+            WriteScr(p, llOut);
+        } else {
+            m_bScrBehind = false;
+        }
+    }
+    m_llPrevOutScr = llOut;
     m_llPrevScr = llScr;
     m_nPrevRate = nRate;
     m_bHasPrev = true;

@@ -8,8 +8,10 @@
 //   stream's own rate is, and is written back;
 // - a PTS or DTS implausibly far from its pack's SCR is dropped;
 // - at a discontinuity each stream's first time stamp after it is made to
-//   follow its last one before, not just the SCR, as far as the SCR can
-//   follow without a jump of its own.
+//   follow its last one before, not just the SCR: ahead of the SCR as far
+//   as the SCR can follow without a jump of its own, behind it (the new
+//   clip's preload) with the SCR held back to the mux rate until the
+//   clip's own clock catches it up.
 #ifndef PELLICOR_REPAIR_CLOCKGUARD_H
 #define PELLICOR_REPAIR_CLOCKGUARD_H
 
@@ -73,8 +75,10 @@ private:
     // no stream is in both.
     int64_t StampOffset(const uint8_t *pAhead, int32_t nAhead) const;
 
-    int64_t m_llOffset;
+    int64_t m_llOffset; // added to the stamps, and to the SCR unless behind
     int64_t m_llPrevScr;
+    int64_t m_llPrevOutScr; // the last SCR written, unwrapped
+    bool m_bScrBehind;      // stamps were moved back more than the SCR could be
     int32_t m_nPrevRate;
     int32_t m_nStreamRate; // the last allowed rate seen; 0 before one
     bool m_bHasPrev;

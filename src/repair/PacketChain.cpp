@@ -31,6 +31,22 @@ static bool EndsWhole(const uint8_t *b, int32_t nEnd, int32_t nLen, bool bEndIsB
     return nEnd + PACKET_HEAD_SIZE <= nLen && IsPacketHeadAt(b + nEnd);
 }
 
+// Whether the first nKeep bytes of the packet at pHead, the rest of it
+// lost, are worth keeping as a packet of their own: an MPEG-2 PES header
+// whole and payload after it, of video or audio, whose decoders resync on
+// their next start code. A subpicture or navigation packet cut short would
+// be misread whole, so is not kept.
+static bool KeepsCutPacket(const uint8_t *pHead, int32_t nKeep)
+{
+    const uint8_t nId = pHead[3];
+    if (!(nId == 0xBD || (nId >= 0xC0 && nId <= 0xEF)) || nKeep < PACKET_HEAD_SIZE + 3 || (pHead[6] & 0xC0) != 0x80)
+        return false;
+    const int32_t nPayload = PACKET_HEAD_SIZE + 3 + pHead[8];
+    if (nId == 0xBD)
+        return nPayload + 1 < nKeep && !(pHead[nPayload] >= 0x20 && pHead[nPayload] <= 0x3F);
+    return nPayload < nKeep;
+}
+
 // Where in [nFrom, nTo) the nRun bytes that do not belong begin. A packet of
 // fill (padding is 0xFF, a navigation packet mostly zeros) shows them as the
 // stretch richest in other bytes; any other payload does not tell, and the
@@ -94,6 +110,14 @@ bool SalvageChangedSlot(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalva
             o += nNext - x - nDelta;
             r.nDropAt = x;
             r.nDropLen = nDelta;
+        } else if (KeepsCutPacket(b + pos, nNext - pos)) {
+            // Where in the packet its bytes went is not known: what is left
+            // of it is kept, its length made to match, and the decoder
+            // picks up again at the next start code in it, as it would
+            // after any damage, rather than losing all of it.
+            std::memcpy(pOut + o, b + pos, size_t(nNext - pos));
+            WritePacketLength(pOut + o, uint32_t(nNext - pos - PACKET_HEAD_SIZE));
+            o += nNext - pos;
         } else {
             r.nDropAt = pos;
             r.nDropLen = nNext - pos;
@@ -113,8 +137,16 @@ bool SalvageWholePackets(const uint8_t *b, int32_t nLen, bool bEndIsBoundary, ui
         return false;
     const int32_t nFirst = FirstPacket(b);
     int32_t nKept = nFirst, nBefore = nFirst;
+    bool bCut = false;
     for (int32_t pos = nFirst; pos + PACKET_HEAD_SIZE <= nLen && IsPacketHeadAt(b + pos);) {
         const int32_t nEnd = pos + PACKET_HEAD_SIZE + PacketLength(b + pos);
+        if (nEnd > nLen && nEnd <= PACK_SIZE && bEndIsBoundary && KeepsCutPacket(b + pos, nLen - pos)) {
+            // The last packet, cut off where the pack ends: its first part.
+            nBefore = nKept;
+            nKept = nLen;
+            bCut = true;
+            break;
+        }
         if (nEnd > nLen || nEnd > PACK_SIZE || !(nEnd == PACK_SIZE || EndsWhole(b, nEnd, nLen, bEndIsBoundary)))
             break;
         nBefore = nKept;
@@ -123,6 +155,8 @@ bool SalvageWholePackets(const uint8_t *b, int32_t nLen, bool bEndIsBoundary, ui
     if (nKept == nFirst)
         return false;
     std::memcpy(pOut, b, size_t(nKept));
+    if (bCut)
+        WritePacketLength(pOut + nBefore, uint32_t(nKept - nBefore - PACKET_HEAD_SIZE));
     if (!FinishPack(pOut, nKept)) {
         // Without its last packet the pack has room for a padding packet.
         if (nBefore == nFirst)

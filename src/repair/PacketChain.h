@@ -20,7 +20,9 @@ bool StartsLikePack(const uint8_t *b, int32_t nLen);
 // later (or ends exactly at nLen), the change lies in the packet before:
 // inserted bytes are taken out of it, found as the stretch unlike the fill
 // of a padding or navigation packet, else taken to be the last ones before
-// the next head; a packet that lost bytes is left out, and the pack padded.
+// the next head; a packet that lost bytes keeps what is left of it when it
+// is video or audio (its length made to match: the decoder resyncs at its
+// next start code), else is left out; the pack is padded.
 // Writes the 2048-byte pack to pOut; false when the chain does not bear
 // this out or nothing but the header would be left.
 bool SalvageChangedSlot(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalvage *pResult);
@@ -28,8 +30,10 @@ bool SalvageChangedSlot(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalva
 // b holds the first nLen bytes of a pack whose end was lost (cut off, torn
 // by damage, or overlaid by the next pack). Keeps the packets from the
 // header on that are whole: each followed by the head of another, or
-// ending exactly at nLen when bEndIsBoundary (the next pack starts there).
-// Writes them, padded, to pOut; false when not one is whole.
+// ending exactly at nLen when bEndIsBoundary (the next pack starts there,
+// or the source ends); then, when bEndIsBoundary, the first part of a last
+// video or audio packet that runs past nLen. Writes them, padded, to pOut;
+// false when nothing is kept.
 bool SalvageWholePackets(const uint8_t *b, int32_t nLen, bool bEndIsBoundary, uint8_t *pOut, PackSalvage *pResult);
 
 } // namespace pellicor

@@ -2,6 +2,7 @@
 #include <cinttypes>
 
 #include "PacketChain.h"
+#include "PesHeaderMend.h"
 #include "Restamp.h"
 #include "VOBFileRepair.h"
 
@@ -26,6 +27,7 @@ void CVOBFileRepair::WriteSalvaged()
     m_nRunLen = 0;
     m_guard.Reset();
     m_trail.Start(m_observer);
+    m_streamIds.Clear();
     m_llKeptEnd = -1;
     m_llKeptPos = 0;
 
@@ -158,8 +160,12 @@ bool CVOBFileRepair::SalvageSourcePack(uint8_t *p, int64_t llPos)
             return true;
         }
     }
+    // A pack that passes the rule may still carry a bit error that loses
+    // its payload to the decoder.
+    const int32_t nKind = MendPacketHeads(p, m_streamIds) ? PELLICOR_EXT_SALVAGE_REBUILT : 0;
+    m_streamIds.Record(p);
     const PackSalvage whole = {PACK_SIZE, PACK_SIZE, 0, 0};
-    if (!KeepSalvaged(p, llPos, whole, 0, pNext, p, nAvail))
+    if (!KeepSalvaged(p, llPos, whole, nKind, pNext, p, nAvail))
         return false;
     m_window.SetCursor(i + PACK_SIZE);
     return true;

@@ -5,6 +5,7 @@
 
 #include "PackPadding.h"
 #include "PacketHead.h"
+#include "PesHeaderMend.h"
 
 namespace pellicor {
 
@@ -47,33 +48,19 @@ static int32_t NextHead(const uint8_t *p, int32_t nFrom)
     return PACK_SIZE;
 }
 
-// The 4-bit prefix and the three marker bits of a PTS or DTS.
-static void MendStamp(uint8_t *q, uint8_t nPrefix)
+// Where the packet at pos ends with one bit of its length flipped, when
+// that end is the slot's or a head's (within a few bit errors); else nEnd.
+static int32_t OneFlipEnd(const uint8_t *p, int32_t pos, int32_t nEnd)
 {
-    q[0] = uint8_t(nPrefix << 4 | (q[0] & 0x0E) | 1);
-    q[2] |= 1;
-    q[4] |= 1;
-}
-
-// The '10' of an MPEG-2 PES header one bit away from it, and the prefixes
-// and marker bits of the stamps its flags declare. nSize: the whole packet.
-static void MendPesHeader(uint8_t *pHead, int32_t nSize)
-{
-    if (!HasPesHeader(pHead[3]) || pHead[3] == STREAM_ID_SYSTEM_HEADER || nSize < PACKET_HEAD_SIZE + 3)
-        return;
-    if ((pHead[6] & 0xC0) != 0x80 && BitDistance(uint8_t(pHead[6] >> 6), 2) == 1)
-        pHead[6] = uint8_t((pHead[6] & 0x3F) | 0x80);
-    if ((pHead[6] & 0xC0) != 0x80)
-        return;
-    const int32_t nFlags = pHead[7] >> 6, nHeaderLen = pHead[8];
-    if (PACKET_HEAD_SIZE + 3 + nHeaderLen > nSize)
-        return;
-    if (nFlags == 2 && nHeaderLen >= 5) {
-        MendStamp(pHead + 9, 2);
-    } else if (nFlags == 3 && nHeaderLen >= 10) {
-        MendStamp(pHead + 9, 3);
-        MendStamp(pHead + 14, 1);
+    const int32_t nLength = PacketLength(p + pos);
+    for (int32_t k = 0; k < 16; ++k) {
+        const int32_t nFlipped = pos + PACKET_HEAD_SIZE + (nLength ^ (1 << k));
+        uint8_t nId;
+        if (nFlipped == PACK_SIZE || (nFlipped > pos + PACKET_HEAD_SIZE && nFlipped + PACKET_HEAD_SIZE <= PACK_SIZE &&
+                                      HeadDistance(p + nFlipped, &nId) <= kMaxNextHeadBits))
+            return nFlipped;
     }
+    return nEnd;
 }
 
 bool RebuildSlot(const uint8_t *pSlot, const SlotClock &clock, uint8_t *pOut, PackSalvage *pResult)
@@ -116,12 +103,14 @@ bool RebuildSlot(const uint8_t *pSlot, const SlotClock &clock, uint8_t *pOut, Pa
                                                   HeadDistance(p + nEnd, &nNextId) <= kMaxNextHeadBits);
         if (!bTiles) {
             // Up to the next head; a length that ends inside the slot with
-            // no head after it is believed, and what follows is padded.
+            // no head after it is believed, and what follows is padded,
+            // unless one bit of it flipped back makes it tile.
             const int32_t nHead = NextHead(p, pos + PACKET_HEAD_SIZE);
-            if (nHead < PACK_SIZE || nEnd + PACKET_HEAD_SIZE > PACK_SIZE) {
+            if (nHead < PACK_SIZE || nEnd + PACKET_HEAD_SIZE > PACK_SIZE)
                 nEnd = nHead;
-                WritePacketLength(p + pos, uint32_t(nEnd - pos - PACKET_HEAD_SIZE));
-            }
+            else
+                nEnd = OneFlipEnd(p, pos, nEnd);
+            WritePacketLength(p + pos, uint32_t(nEnd - pos - PACKET_HEAD_SIZE));
         }
         MendPesHeader(p + pos, nEnd - pos);
         pos = nEnd;

@@ -32,8 +32,8 @@ int32_t SlotShapedLikePack(const uint8_t *pSlot);
 // bit of the pack header restored, the SCR and mux rate taken from clock
 // where the slot's own disagree, each packet head's 00 00 01 and stream id
 // mended, each length that does not reach the next head re-derived from the
-// next head found (or, past the end of the slot, the end), PES marker bits
-// and time stamp prefixes mended, and what is left after the last packet
+// next head found (or, past the end of the slot, the end), each PES header
+// mended (PesHeaderMend.h), and what is left after the last packet
 // padded. False
 // when the slot is not shaped like a pack or the result would not pass the
 // pack rule.

@@ -20,6 +20,7 @@
 #include "ClockTrail.h"
 #include "GapSalvage.h"
 #include "PackLayout.h"
+#include "PesHeaderMend.h"
 #include "ScanWindow.h"
 #include "pellicor.h"
 
@@ -219,9 +220,11 @@ protected:
     double m_dRescueTimeLimit = 0;
 
     // Salvage, worker only: the clock guard, where the source bytes kept so
-    // far end (-1 before the first), the last pack kept, and the packs that
-    // salvage makes, each written from a buffer of its own.
+    // far end (-1 before the first), the last pack kept, the stream ids
+    // seen, and the packs that salvage makes, each written from a buffer
+    // of its own.
     ClockGuard m_guard;
+    StreamIds m_streamIds;
     int64_t m_llKeptEnd;
     int64_t m_llKeptPos;
     uint8_t m_aGapPack[PACK_SIZE];

@@ -137,16 +137,23 @@ TEST(ClockGuard, AlignsTheFirstStampAfterAJumpToTheLastFrameBeforeIt)
     EXPECT_LE(llStep, SCR_JUMP_LIMIT);
 }
 
-TEST(ClockGuard, LeavesAJumpToTheScrWhereTheStampsFollowAnyway)
+TEST(ClockGuard, HoldsTheScrBackWhereTheStampsGoBackOfTheNewClipsPreload)
 {
-    // Clip two's first frame 0.3 s after its SCR, clip one's last 0.1 s
-    // after its last SCR: the SCR's offset keeps the frames in order.
-    std::vector<Bytes> packs = {Pack(1000000, 1009000, 1006000), Pack(1000146), Pack(0, 27000, 24000), Pack(146)};
+    // Clip one's last frame 0.1 s after its last SCR, clip two's first
+    // 0.3 s after its SCR: following the SCR would leave 0.2 s without
+    // pictures. The stamps go back of it, and the SCR, which cannot, runs
+    // at the mux rate until clip two's own catches it up.
+    std::vector<Bytes> packs = {Pack(1000000, 1009000, 1006000), Pack(1000146, 1012003, 1009003), Pack(0, 27000, 24000),
+                                Pack(146), Pack(60000)};
     ClockGuard g;
     const std::vector<GuardReport> r = KeepAll(g, packs);
     ASSERT_TRUE(r[2].bDiscontinuity);
-    EXPECT_FALSE(r[2].bJoinAligned);
-    EXPECT_EQ(ReadScr(packs[2].data()) - ReadScr(packs[1].data()), 147);
+    EXPECT_TRUE(r[2].bJoinAligned);
+    EXPECT_EQ(PtsOf(packs[2]) - PtsOf(packs[1]), 3003);
+    EXPECT_EQ(ReadScr(packs[2].data()) - ReadScr(packs[1].data()), 146);
+    EXPECT_EQ(ReadScr(packs[3].data()) - ReadScr(packs[2].data()), 146);
+    EXPECT_EQ(ReadScr(packs[4].data()) - 60000, PtsOf(packs[2]) - 27000) << "caught up";
+    EXPECT_FALSE(r[4].bDiscontinuity);
 }
 
 TEST(ClockGuard, NeverLetsTheScrJumpMoreThanASecondForTheStamps)

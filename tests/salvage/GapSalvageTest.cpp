@@ -109,20 +109,23 @@ TEST(SalvageGap, FindsThePackThatBytesWentInto)
     EXPECT_EQ(v[0].salvage.nDropLen, 300);
 }
 
-TEST(SalvageGap, KeepsTheWholePacketsOfAPackThatLostBytes)
+TEST(SalvageGap, KeepsWhatIsLeftOfAPackThatLostBytes)
 {
-    // 200 bytes gone from pack 1's video packet: its audio packet is whole.
+    // 200 bytes gone from pack 1's video packet, after its audio packet:
+    // both are kept, the video packet 200 bytes shorter.
     Bytes torn = StreamPack(1);
     torn.erase(torn.begin() + 1000, torn.begin() + 1200);
     Collect sink;
     const std::vector<Made> v = Salvage(torn, 0, 2, sink);
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].nKind, PELLICOR_EXT_SALVAGE_PADDED);
-    const Bytes original = StreamPack(1);
-    const int nAudioEnd = 14 + 6 + 8 + 600;
-    EXPECT_EQ(Bytes(v[0].pack.begin(), v[0].pack.begin() + nAudioEnd),
-              Bytes(original.begin(), original.begin() + nAudioEnd));
-    EXPECT_EQ(v[0].salvage.nCarried, nAudioEnd);
+    EXPECT_TRUE(IsValidPack(v[0].pack.data()));
+    const int nVideo = 14 + 6 + 8 + 600;
+    Bytes expected(torn.begin(), torn.begin() + 1848);
+    expected[nVideo + 4] = uint8_t((1848 - nVideo - 6) >> 8);
+    expected[nVideo + 5] = uint8_t(1848 - nVideo - 6);
+    EXPECT_EQ(Bytes(v[0].pack.begin(), v[0].pack.begin() + 1848), expected);
+    EXPECT_EQ(v[0].salvage.nCarried, 1848);
     EXPECT_EQ(v[0].salvage.nConsumed, 1848);
 }
 

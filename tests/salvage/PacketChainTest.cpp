@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // Packs whose length the damage changed: inserted bytes found from the
-// packet chain and taken out, a packet that lost bytes left out, and the
-// whole packets of a pack cut short kept, padded.
+// packet chain and taken out, a packet that lost bytes shortened or left
+// out, and the whole packets of a pack cut short kept, padded.
 #include <gtest/gtest.h>
 
 #include "JobRun.h"
@@ -44,6 +44,11 @@ Bytes Cut(const Bytes &p, size_t nAt, size_t nLen)
     Bytes out = p;
     out.erase(out.begin() + long(nAt), out.begin() + long(nAt + nLen));
     return out;
+}
+
+int PacketLengthAt(const Bytes &p, int nAt)
+{
+    return p[size_t(nAt + 4)] << 8 | p[size_t(nAt + 5)];
 }
 
 Bytes Garbage(size_t n, uint8_t nSeed)
@@ -124,11 +129,34 @@ TEST(SalvageChangedSlot, NeedsTheChainToPickUpWhereTheChangeSays)
     for (int i = 0; i < 4; ++i)
         torn[size_t(kNav + 50 + i)] = 0xEE;
     EXPECT_FALSE(SalvageChangedSlot(torn.data(), int32_t(torn.size()), out.data(), &r));
-    // Bytes lost from the one video packet: nothing but a header would be left.
-    const Bytes video = PackBuilder().Pes(0xE0, 1000, -1, 5, 2048 - 14 - 6 - 8).Build();
-    const Bytes cut = Cut(video, 900, 30);
-    EXPECT_FALSE(SalvageChangedSlot(cut.data(), int32_t(cut.size()), out.data(), &r));
     EXPECT_FALSE(SalvageChangedSlot(original.data(), 2048, out.data(), &r)) << "no change at all";
+}
+
+// A pack of one packet that lost 30 bytes: what is left of a video or
+// audio packet is kept (its decoder resyncs), of a subpicture not.
+TEST(SalvageChangedSlot, KeepsWhatIsLeftOfAPacketThatLostBytes)
+{
+    struct {
+        uint8_t nId, nSubstream;
+        bool bKept;
+    } cases[] = {{0xE0, 0, true}, {0xC0, 0, true}, {0xBD, 0x80, true}, {0xBD, 0x20, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nId + c.nSubstream);
+        Bytes pack = PackBuilder().Pes(c.nId, 1000, -1, 5, 2048 - 14 - 6 - 8).Build();
+        pack[14 + 6 + 8] = c.nSubstream;
+        const Bytes cut = Cut(pack, 900, 30);
+        Bytes out(2048);
+        PackSalvage r = {};
+        ASSERT_EQ(SalvageChangedSlot(cut.data(), int32_t(cut.size()), out.data(), &r), c.bKept);
+        if (!c.bKept)
+            continue;
+        EXPECT_TRUE(IsValidPack(out.data()));
+        EXPECT_EQ(r.nConsumed, 2018);
+        EXPECT_EQ(r.nCarried, 2018);
+        EXPECT_EQ(r.nDropLen, 0);
+        EXPECT_EQ(PacketLengthAt(out, 14), 2018 - 14 - 6);
+        EXPECT_EQ(Bytes(out.begin() + 20, out.begin() + 2018), Bytes(cut.begin() + 20, cut.end()));
+    }
 }
 
 TEST(SalvageWholePackets, KeepsThePacketsBeforeTheCut)
@@ -139,11 +167,13 @@ TEST(SalvageWholePackets, KeepsThePacketsBeforeTheCut)
         bool bBoundary;
         int nKept; // 0: nothing
     } cases[] = {
-        {kVideo + 100, false, kVideo}, // inside the video packet
-        {kVideo + 3, true, kNav},      // a head cut short is no head
-        {kVideo, true, kVideo},        // the next pack starts right after the navigation packet
-        {kVideo, false, kNav},         // the navigation packet's end is not told
-        {kNav + 10, false, kNav},      {kSystem + 10, false, 0},
+        {kVideo + 100, false, kVideo},      // inside the video packet
+        {kVideo + 100, true, kVideo + 100}, // at the next pack: its first part too
+        {kVideo + 3, true, kNav},           // a head cut short is no head
+        {kVideo, true, kVideo},             // the next pack starts right after the navigation packet
+        {kVideo, false, kNav},              // the navigation packet's end is not told
+        {kNav + 10, false, kNav},
+        {kSystem + 10, false, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nLen);
@@ -154,7 +184,11 @@ TEST(SalvageWholePackets, KeepsThePacketsBeforeTheCut)
         if (!bKept)
             continue;
         EXPECT_TRUE(IsValidPack(out.data()));
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + c.nKept), Bytes(original.begin(), original.begin() + c.nKept));
+        const int nWhole = c.nKept > kVideo ? kVideo : c.nKept;
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + nWhole), Bytes(original.begin(), original.begin() + nWhole));
+        if (c.nKept > kVideo) { // the cut packet's length is what is left of it
+            EXPECT_EQ(PacketLengthAt(out, kVideo), c.nKept - kVideo - 6);
+        }
         EXPECT_EQ(r.nConsumed, c.nKept);
         EXPECT_EQ(r.nCarried, c.nKept);
     }

@@ -7,6 +7,8 @@
 // does, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,6 +26,7 @@
 #include "StreamCheck.h"
 #include "TestFiles.h"
 #include "repair/PackLayout.h"
+#include "repair/PesStamps.h"
 #include "repair/Restamp.h"
 
 using namespace pellicor;
@@ -147,7 +150,8 @@ struct RunCase {
     int64_t llCount; // that many times (at least, when bAtLeast)
     bool bAtLeast;
     Restores restores;
-    int nMorePacks; // packs kept beyond the plain repair's
+    int nMorePacks;     // packs kept beyond the plain repair's
+    int32_t nAlso = -1; // a second action expected once, if any
 };
 
 Bytes FlipEach(Bytes s, const std::vector<size_t> &vPacks, size_t nByte, uint8_t nMask)
@@ -168,6 +172,15 @@ const RunCase kCases[] = {
          return FlipEach(c, {101, 301}, 14 + 4, 0xF0);
      },
      PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 2},
+    {"a video packet's stream id in two packs that still pass the rule",
+     [](const Bytes &c, const Bytes &) { return FlipEach(c, Packs(c, HasVideoPts, 2), 14 + 3, 0x10); },
+     PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 0},
+    {"video's id turned into another video stream's in two packs",
+     [](const Bytes &c, const Bytes &) { return FlipEach(c, Packs(c, HasVideoPts, 2), 14 + 3, 0x01); },
+     PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 0},
+    {"a PES header's length in two packs that still pass the rule",
+     [](const Bytes &c, const Bytes &) { return FlipEach(c, Packs(c, HasVideoPts, 2), 14 + 8, 0x10); },
+     PELLICOR_EXT_SALVAGE_REBUILT, 2, false, Restores::Exactly, 0},
     {"a high SCR bit in two packs",
      [](const Bytes &c, const Bytes &) {
          return FlipEach(c, {150, 350}, 5, 0x10);
@@ -206,7 +219,7 @@ const RunCase kCases[] = {
          s[c.size() - 2048 + 12] = 0x07;
          return s;
      },
-     PELLICOR_EXT_SALVAGE_RATE_RESTORED, 1, false, Restores::Partly, 0},
+     PELLICOR_EXT_SALVAGE_RATE_RESTORED, 1, false, Restores::Partly, 0, PELLICOR_EXT_SALVAGE_JOIN_ALIGNED},
 };
 
 void CheckDamagedRuns(const char *pszStream, const char *pszOther)
@@ -222,7 +235,11 @@ void CheckDamagedRuns(const char *pszStream, const char *pszOther)
         } else {
             EXPECT_EQ(Count(o, c.nKind), c.llCount);
         }
-        EXPECT_EQ(int64_t(o.vActions.size()), Count(o, c.nKind)) << "nothing else done";
+        const int64_t llAlso = c.nAlso >= 0 ? 1 : 0;
+        if (c.nAlso >= 0) {
+            EXPECT_EQ(Count(o, c.nAlso), llAlso);
+        }
+        EXPECT_EQ(int64_t(o.vActions.size()), Count(o, c.nKind) + llAlso) << "nothing else done";
         if (c.restores == Restores::Exactly) {
             EXPECT_TRUE(o.target == clean) << "the clean stream back";
         } else if (c.restores == Restores::BarClocks) {
@@ -277,7 +294,9 @@ TEST(SalvageRun, TimesAJoinByTheStreamsRateWhereTheMuxRateIsBroken)
     src[a.size() - 2048 + 12] = 0x07;
     const Outcome o = RunJob(src, true), plain = RunJob(src, false);
     const size_t at = a.size();
-    EXPECT_EQ(ReadScr(&o.target[at]) - ReadScr(&o.target[at - 2048]), PackDuration(DEFAULT_MUX_RATE) + 1);
+    const int64_t llStep = ReadScr(&o.target[at]) - ReadScr(&o.target[at - 2048]);
+    EXPECT_GE(llStep, PackDuration(DEFAULT_MUX_RATE));
+    EXPECT_LE(llStep, PackDuration(DEFAULT_MUX_RATE) + 1);
     EXPECT_GT(ReadScr(&plain.target[at]) - ReadScr(&plain.target[at - 2048]), 40 * 90000) << "41 s for one pack";
 }
 
@@ -326,6 +345,48 @@ TEST(SalvageRun, TurnedOffIsThePlainCopy)
     // The extension's NULL handle does nothing.
     PellicorExt_SetSalvage(nullptr, 1);
     EXPECT_EQ(PellicorExt_GetSalvageStats(nullptr).llPacksRebuilt, 0);
+}
+
+// The highest video PTS of the packs before nEnd, and the lowest of those
+// from nEnd on.
+std::pair<int64_t, int64_t> VideoPtsAround(const Bytes &t, size_t nEnd)
+{
+    int64_t llBefore = -1, llAfter = INT64_MAX;
+    for (size_t at = 0; at + 2048 <= t.size(); at += 2048) {
+        ForEachPesPacket(&t[at], [&](const uint8_t *pHead, uint32_t, int32_t nFlags) {
+            if (pHead[3] != 0xE0 || nFlags == 0)
+                return;
+            const int64_t llPts = ReadTimeStamp(pHead + 9);
+            if (at < nEnd)
+                llBefore = std::max(llBefore, llPts);
+            else
+                llAfter = std::min(llAfter, llPts);
+        });
+    }
+    return {llBefore, llAfter};
+}
+
+TEST(SalvageRun, AlignsTheNextClipsFirstFrameAtAJoinToTheLastOneBefore)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes a = ReadBytes(ntsc);
+    const Bytes src = Concat({a, a});
+    const Outcome o = RunJob(src, true), plain = RunJob(src, false);
+    CheckSalvage(o, src);
+    EXPECT_EQ(Count(o, PELLICOR_EXT_SALVAGE_JOIN_ALIGNED), 1);
+    // The plain repair follows the SCR, and leaves the muxer's preload as
+    // a hole; salvage puts the next picture one frame after the last one.
+    const std::pair<int64_t, int64_t> s = VideoPtsAround(o.target, a.size()),
+                                      p = VideoPtsAround(plain.target, a.size());
+    EXPECT_GE(s.second - s.first, 3003);
+    EXPECT_LE(s.second - s.first, 4 * 3003);
+    EXPECT_GT(p.second - p.first, 10 * 3003);
+    // The SCR never steps back nor jumps.
+    for (size_t at = 2048; at < o.target.size(); at += 2048) {
+        const int64_t llStep = ReadScr(&o.target[at]) - ReadScr(&o.target[at - 2048]);
+        ASSERT_GE(llStep, 0) << at / 2048;
+        ASSERT_LT(llStep, 90000) << at / 2048;
+    }
 }
 
 #ifndef _WIN32

@@ -57,6 +57,7 @@ const RebuildCase kExact[] = {
     {"the first head's stream id, to none known", [](Bytes &p) { p[kAudio + 3] ^= 0x80; }},
     {"the first packet's length", [](Bytes &p) { SetLength(p, kAudio, 0x3FFF); }},
     {"the last packet's length, past the end", [](Bytes &p) { SetLength(p, kVideo, 1700); }},
+    {"the last packet's length, a bit short", [](Bytes &p) { p[kVideo + 4] ^= 0x02; }},
     {"the second head's prefix, two bits", [](Bytes &p) { p[kVideo] ^= 0x21; }},
     {"PES 10 and PTS prefix and marker", [](Bytes &p) { p[kAudio + 6] ^= 0x40, p[kAudio + 9] ^= 0x11; }},
     {"the DTS marker", [](Bytes &p) { p[kVideo + 18] ^= 0x01; }},
