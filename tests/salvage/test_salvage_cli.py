@@ -6,15 +6,16 @@ repair summary, the scan's text and JSON, and what the two agree on.
 Environment: PELLICOR_BIN (the command), PELLICOR_TEST_STREAMS (folder with
 ntsc.vob and pal.vob).
 """
-import json
 import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-import jsonschema
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
+from test_cli import scan_report as report  # noqa: E402  (the scan JSON, checked against the schema)
 
 BIN = os.environ.get("PELLICOR_BIN", "pellicor")
 STREAMS = os.environ.get("PELLICOR_TEST_STREAMS", "")
@@ -24,18 +25,6 @@ PACK = 2048
 def run(args, cwd):
     p = subprocess.run([BIN] + args, cwd=cwd, capture_output=True)
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
-
-
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "schema",
-                       "pellicor-scan.schema.json")) as _f:
-    SCAN_SCHEMA = json.load(_f)
-
-
-def report(out):
-    """The scan's JSON, which must be what the shipped schema says."""
-    doc = json.loads(out)
-    jsonschema.validate(doc, SCAN_SCHEMA)
-    return doc
 
 
 def stream(name):
