@@ -36,6 +36,8 @@ static const KindText kKinds[] = {
      &PellicorExtSalvageStats::llStampsDropped},
     {PELLICOR_EXT_SALVAGE_JOIN_ALIGNED, "join-aligned", "join aligned by time stamps", "joins aligned",
      &PellicorExtSalvageStats::llJoinsAligned},
+    {PELLICOR_EXT_SALVAGE_FRAME_FITTED, "frame-fitted", "audio frame torn by a gap fitted to the next",
+     "audio frames fitted", &PellicorExtSalvageStats::llFramesFitted},
 };
 
 static const KindText *Find(int32_t nKind)

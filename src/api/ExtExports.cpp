@@ -87,7 +87,7 @@ PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob)
 PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob)
 {
     if (!hJob) {
-        PellicorExtSalvageStats none = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        PellicorExtSalvageStats none = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         return none;
     }
     return Job(hJob)->GetSalvageStats();

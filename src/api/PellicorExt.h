@@ -185,6 +185,10 @@ typedef struct PellicorExtObserver {
 /* A clock discontinuity re-stamped so that each stream's first time stamp
  * follows its last one before it (at the pack). */
 #define PELLICOR_EXT_SALVAGE_JOIN_ALIGNED 8
+/* An AC-3 or DTS frame torn by a gap, ended where the next one begins: the
+ * bytes after the gap before that frame cut back to what the torn one
+ * lacks (at the pack, once for each stream). */
+#define PELLICOR_EXT_SALVAGE_FRAME_FITTED 9
 
 /* Copied; NULL removes the observer. */
 void PellicorExt_SetObserver(PELLICOR_HANDLE hJob, const PellicorExtObserver *pObserver);
@@ -220,6 +224,7 @@ typedef struct PellicorExtSalvageStats {
     int64_t llRatesRestored;  /* PELLICOR_EXT_SALVAGE_RATE_RESTORED */
     int64_t llStampsDropped;  /* PELLICOR_EXT_SALVAGE_STAMP_DROPPED */
     int64_t llJoinsAligned;   /* PELLICOR_EXT_SALVAGE_JOIN_ALIGNED */
+    int64_t llFramesFitted;   /* PELLICOR_EXT_SALVAGE_FRAME_FITTED */
     /* Bytes of the packs written that no source byte fills: padding and
      * stuffing. packs written * 2048 - llPaddingBytes source bytes reach
      * the target. */

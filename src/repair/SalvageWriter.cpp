@@ -28,6 +28,7 @@ void CVOBFileRepair::WriteSalvaged()
     m_guard.Reset();
     m_trail.Start(m_observer);
     m_streamIds.Clear();
+    m_resync.Clear();
     m_llKeptEnd = -1;
     m_llKeptPos = 0;
 
@@ -183,12 +184,32 @@ bool CVOBFileRepair::Take(const SalvagedPack &pack)
 bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage &r, int32_t nKind, const uint8_t *pNext,
                                   const uint8_t *pAhead, int32_t nAhead)
 {
-    if (m_llKeptEnd < 0)
+    if (m_llKeptEnd < 0) {
         m_llFirstCellPos.store(llFrom); // salvage may keep a slot before the first pack
-    else if (llFrom > m_llKeptEnd)
+    } else if (llFrom > m_llKeptEnd) {
         ReportDamage(m_llKeptEnd, llFrom - m_llKeptEnd);
-    if (r.nDropLen > 0)
+        m_resync.MarkGap();
+    }
+    // The bytes cut to fit torn frames are lost as the damage is, told with
+    // the stretch the pack leaves out in source order.
+    FrameCut aCuts[GapResync::MAX_CUTS];
+    const int32_t nFitted = m_resync.Trim(p, aCuts);
+    int32_t nCut = 0;
+    bool bDropTold = r.nDropLen == 0;
+    for (int32_t i = 0; i < nFitted; ++i) {
+        // The pack's bytes after the stretch it leaves out came from past it.
+        if (!bDropTold && aCuts[i].nAt >= r.nDropAt) {
+            ReportDamage(llFrom + r.nDropAt, r.nDropLen);
+            bDropTold = true;
+        }
+        ReportDamage(llFrom + aCuts[i].nAt + (r.nDropLen > 0 && aCuts[i].nAt >= r.nDropAt ? r.nDropLen : 0),
+                     aCuts[i].nLen);
+        nCut += aCuts[i].nLen;
+    }
+    if (!bDropTold)
         ReportDamage(llFrom + r.nDropAt, r.nDropLen);
+    if (nFitted > 0)
+        ReportSalvage(llFrom, PELLICOR_EXT_SALVAGE_FRAME_FITTED, nFitted);
     if (nKind != 0)
         ReportSalvage(nKind == PELLICOR_EXT_SALVAGE_RUN_REMOVED ? llFrom + r.nDropAt : llFrom, nKind);
 
@@ -227,7 +248,10 @@ bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage 
             bWritten = FlushRun();
         }
     }
-    m_llPaddingBytes.fetch_add(PACK_SIZE - r.nCarried, std::memory_order_relaxed);
+    m_llPaddingBytes.fetch_add(PACK_SIZE - r.nCarried + nCut, std::memory_order_relaxed);
+    // What followed this pack's last packets was lost.
+    if (nKind == PELLICOR_EXT_SALVAGE_SHORTENED || nKind == PELLICOR_EXT_SALVAGE_PADDED)
+        m_resync.MarkGap();
     m_llKeptPos = llFrom;
     m_llKeptEnd = llFrom + r.nConsumed;
     m_llCopyEnd.store(m_llKeptEnd, std::memory_order_relaxed);

@@ -307,6 +307,7 @@ PellicorExtSalvageStats CVOBFileRepair::GetSalvageStats() const
     stats.llRatesRestored = m_allSalvaged[PELLICOR_EXT_SALVAGE_RATE_RESTORED].load();
     stats.llStampsDropped = m_allSalvaged[PELLICOR_EXT_SALVAGE_STAMP_DROPPED].load();
     stats.llJoinsAligned = m_allSalvaged[PELLICOR_EXT_SALVAGE_JOIN_ALIGNED].load();
+    stats.llFramesFitted = m_allSalvaged[PELLICOR_EXT_SALVAGE_FRAME_FITTED].load();
     stats.llPaddingBytes = m_llPaddingBytes.load();
     return stats;
 }

@@ -18,6 +18,7 @@
 #include "CallbackSlot.h"
 #include "ClockGuard.h"
 #include "ClockTrail.h"
+#include "GapResync.h"
 #include "GapSalvage.h"
 #include "PackLayout.h"
 #include "PesHeaderMend.h"
@@ -196,7 +197,7 @@ protected:
     std::atomic<int64_t> m_llBytesSkipped;
     std::atomic<int64_t> m_llDiscontinuities;
     // Salvage's counts: one per PELLICOR_EXT_SALVAGE_* kind, by kind.
-    enum { SALVAGE_KINDS = PELLICOR_EXT_SALVAGE_JOIN_ALIGNED + 1 };
+    enum { SALVAGE_KINDS = PELLICOR_EXT_SALVAGE_FRAME_FITTED + 1 };
     std::atomic<int64_t> m_allSalvaged[SALVAGE_KINDS];
     std::atomic<int64_t> m_llPaddingBytes;
 
@@ -225,6 +226,7 @@ protected:
     // of its own.
     ClockGuard m_guard;
     StreamIds m_streamIds;
+    GapResync m_resync;
     int64_t m_llKeptEnd;
     int64_t m_llKeptPos;
     uint8_t m_aGapPack[PACK_SIZE];

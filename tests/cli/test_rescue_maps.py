@@ -75,10 +75,20 @@ class MapfileTest(Dir):
                 status, out, err = self.run_command(["scan", "--json", "--mapfile", "image.map", "image.vob"] + salvage)
                 self.assertEqual((status, err), (0, ""))
                 entry = scan_report(out)["files"][0]
-                self.assertEqual(untimed(entry["damage"]), [{"offset": p * PACK, "length": n * PACK, "where": "unread"}
-                                                   for p, n, _, _ in self.HOLES])
+                # Salvage may also cut, in a pack after a hole, the tail of
+                # an audio frame the hole tore: damage inside that pack.
+                damage = untimed(entry["damage"])
+                unread = [d for d in damage if d["where"] == "unread"]
+                fitted = {a["offset"] for a in entry.get("salvage", {}).get("actions", []) if a["kind"] == "frame-fitted"}
+                cuts = [d for d in damage if d not in unread]
+                self.assertEqual(unread, [{"offset": p * PACK, "length": n * PACK, "where": "unread"}
+                                          for p, n, _, _ in self.HOLES])
+                self.assertEqual(len(cuts), len(fitted) if salvage else 0)
+                for cut in cuts:
+                    self.assertIn(cut["offset"] // PACK * PACK, fitted)
+                    self.assertLess(cut["length"], PACK)
                 self.assertEqual((entry["packs_kept"], entry["bytes_dropped"]),
-                                 (size // PACK - holes, holes * PACK))
+                                 (size // PACK - holes, holes * PACK + sum(d["length"] for d in cuts)))
 
                 status, out, err = self.run_command(["repair", "-f", "--mapfile", "image.map", "image.vob",
                                                      "out.vob"] + salvage)

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,7 +110,7 @@ void CheckSalvage(const Outcome &o, const Bytes &src)
     EXPECT_LE(o.stats.llCopyEnd, int64_t(src.size()));
     EXPECT_EQ(o.llDamageTold, o.stats.llBytesSkipped);
     const int64_t *pCounts = &o.salvage.llPacksRebuilt;
-    for (int32_t k = PELLICOR_EXT_SALVAGE_REBUILT; k <= PELLICOR_EXT_SALVAGE_JOIN_ALIGNED; ++k)
+    for (int32_t k = PELLICOR_EXT_SALVAGE_REBUILT; k <= PELLICOR_EXT_SALVAGE_FRAME_FITTED; ++k)
         EXPECT_EQ(Count(o, k), pCounts[k - 1]) << "kind " << k;
     for (size_t i = 1; i < o.vActions.size(); ++i)
         EXPECT_LE(o.vActions[i - 1].first, o.vActions[i].first) << "actions in source order";
@@ -314,7 +315,16 @@ TEST(SalvageRun, StartsFromALonePackWhereEveryOtherSectorIsZeroed)
     EXPECT_EQ(RunJob(src, false).nCode, REPAIR_E_NO_CELL);
     const Outcome o = RunJob(src, true);
     CheckSalvage(o, src);
-    EXPECT_TRUE(o.target == kept) << "every pack left, as it was";
+    EXPECT_GT(Count(o, PELLICOR_EXT_SALVAGE_FRAME_FITTED), 0);
+    // Every pack left, as it was but for the tails of audio frames torn by
+    // the zeroed sectors, each told.
+    ASSERT_EQ(o.target.size(), kept.size());
+    std::set<std::pair<int64_t, int32_t>> actions(o.vActions.begin(), o.vActions.end());
+    for (size_t at = 0; at < kept.size(); at += 2048) {
+        if (!std::equal(kept.begin() + long(at), kept.begin() + long(at + 2048), o.target.begin() + long(at))) {
+            EXPECT_EQ(actions.count({int64_t(2 * at), PELLICOR_EXT_SALVAGE_FRAME_FITTED}), 1u) << "pack " << at / 2048;
+        }
+    }
 }
 
 TEST(SalvageRun, RebuildsTheFirstPackBeforeTheFirstCell)
