@@ -22,9 +22,9 @@ static MapStretch Stretch(MapStretchKind eKind, int64_t llOffset, int64_t llLeng
     return s;
 }
 
-static const char *WhereNote(DamageWhere eWhere)
+static const char *StretchNote(const ReportStretch &s)
 {
-    switch (eWhere) {
+    switch (s.eWhere) {
     case DAMAGE_BEFORE_FIRST_CELL: return "before the first cell";
     case DAMAGE_TAIL: return "at the end, after the last whole pack";
     case DAMAGE_UNREAD: return "reading failed here: not examined";
@@ -32,8 +32,13 @@ static const char *WhereNote(DamageWhere eWhere)
     }
 }
 
-static void Place(MapStretch &s, const TitlePlace &place)
+// Where in playback time and in the title a stretch lies, when known.
+static void Locate(MapStretch &s, bool bTimed, double dTime, double dLost, const TitlePlace &place)
 {
+    if (bTimed) {
+        s.dStartSeconds = dTime;
+        s.dLostSeconds = dLost;
+    }
     s.nTitle = place.nTitle;
     s.nChapter = place.nChapter;
     s.nCell = place.nCell;
@@ -61,21 +66,13 @@ static MapTrack TrackFromItem(const BatchItem &item)
     t.vSummary.push_back("first good cell at " + std::to_string(static_cast<long long>(r.llFirstCell)));
     for (const ReportStretch &d : r.vStretches) {
         MapStretch s =
-            Stretch(d.eWhere == DAMAGE_UNREAD ? MAP_UNREAD : MAP_DAMAGED, d.llOffset, d.llLength, WhereNote(d.eWhere));
-        if (r.bTimed) {
-            s.dStartSeconds = d.dTime;
-            s.dLostSeconds = d.dLost;
-        }
-        Place(s, d.place);
+            Stretch(d.eWhere == DAMAGE_UNREAD ? MAP_UNREAD : MAP_DAMAGED, d.llOffset, d.llLength, StretchNote(d));
+        Locate(s, r.bTimed, d.dTime, d.dLost, d.place);
         t.vStretches.push_back(s);
     }
     for (const ReportUnreadable &u : r.vUnreadable) {
         MapStretch s = Stretch(MAP_UNREADABLE, u.llOffset, u.llSectors * kPack, "read as zeros");
-        if (r.bTimed) {
-            s.dStartSeconds = u.dTime;
-            s.dLostSeconds = u.dLost;
-        }
-        Place(s, u.place);
+        Locate(s, r.bTimed, u.dTime, u.dLost, u.place);
         t.vStretches.push_back(s);
     }
     // Every action but the removal of inserted bytes is told at its pack.
