@@ -23,7 +23,7 @@ namespace cli {
 enum MapStretchKind {
     MAP_DAMAGED,    // passed over: the bytes are not in the result
     MAP_UNREADABLE, // sectors the drive could not read, read as zeros
-    MAP_UNREAD,     // reading failed there: never examined, not known to be damage
+    MAP_UNREAD,     // never read (a mapfile's area, the rest after a failed read): not known to be damage
     MAP_SALVAGED,   // kept, but rebuilt or changed by salvage
 };
 

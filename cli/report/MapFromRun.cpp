@@ -22,12 +22,15 @@ static MapStretch Stretch(MapStretchKind eKind, int64_t llOffset, int64_t llLeng
     return s;
 }
 
+// As the text report tells it: bytes a mapfile or a rescue says were never
+// read, and the rest after a failed read, are both unread, but only the
+// second was never even looked at.
 static const char *StretchNote(const ReportStretch &s)
 {
     switch (s.eWhere) {
     case DAMAGE_BEFORE_FIRST_CELL: return "before the first cell";
     case DAMAGE_TAIL: return "at the end, after the last whole pack";
-    case DAMAGE_UNREAD: return "reading failed here: not examined";
+    case DAMAGE_UNREAD: return s.bUnexamined ? "reading failed here: not examined" : "never read from the medium";
     default: return "";
     }
 }

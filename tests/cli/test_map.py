@@ -247,6 +247,22 @@ class PageTest(MapCase):
                 dom = self.dom(self.path("map.html"))
                 self.assert_page_matches(dom, entry)
                 self.assertIn(kind, [r["data-kind"] for r in dom.rows])
+                if not args:
+                    self.assertIn("reading failed here: not examined", [r["cells"][-1]["text"] for r in dom.rows])
+
+    def test_a_mapfiles_unread_area_is_told_as_never_read(self):
+        from test_rescue_maps import mapfile_text
+        src = self.copy_sample()
+        size = os.path.getsize(self.path(src))
+        cli.write(self.path("sample.map"), mapfile_text(size, [(300 * cli.PACK, 2 * cli.PACK, "-")]))
+        status, out, err = cli.run(["scan", "--json", "--html", "map.html", "--mapfile", "sample.map", src],
+                                   cwd=self.dir)
+        self.assertEqual(status, 0, err)
+        dom = self.dom(self.path("map.html"))
+        self.assert_page_matches(dom, cli.scan_report(out)["files"][0])
+        unread = [r for r in dom.rows if r["data-kind"] == "unread"]
+        self.assertEqual([(r["data-offset"], r["cells"][-1]["text"]) for r in unread],
+                         [(str(300 * cli.PACK), "never read from the medium")])
 
     def test_screenshot_shows_the_bar(self):
         src = self.copy_sample()
