@@ -92,14 +92,15 @@ static bool ParsePartSize(const char *psz, long long &llSize)
     return true;
 }
 
-static bool ParseRetries(const char *psz, int &nRetries)
+// A whole decimal number from nMin to nMax and nothing else.
+static bool ParseWholeNumber(const char *psz, long nMin, long nMax, int &nValue)
 {
     char *pEnd = nullptr;
     errno = 0;
     const long n = std::strtol(psz, &pEnd, 10);
-    if (errno != 0 || pEnd == psz || *pEnd != '\0' || n < 0 || n > 100)
+    if (errno != 0 || pEnd == psz || *pEnd != '\0' || n < nMin || n > nMax)
         return false;
-    nRetries = int(n);
+    nValue = int(n);
     return true;
 }
 
@@ -132,26 +133,13 @@ static bool IsLongOption(const struct option *pLong, const std::string &strName)
     return false;
 }
 
-static bool ParseJobs(const char *psz, int &nJobs)
-{
-    char *pEnd = nullptr;
-    errno = 0;
-    long n = std::strtol(psz, &pEnd, 10);
-    if (errno != 0 || pEnd == psz || *pEnd != '\0' || n < 1 || n > 1024)
-        return false;
-    nJobs = int(n);
-    return true;
-}
-
 // A descriptor number the caller has opened for writing.
 static bool ParseProgressFd(const char *psz, int &nFd)
 {
-    char *pEnd = nullptr;
-    errno = 0;
-    const long n = std::strtol(psz, &pEnd, 10);
-    if (errno != 0 || pEnd == psz || *pEnd != '\0' || n < 0 || n > INT_MAX || !IsWritableDescriptor(int(n)))
+    int n = 0;
+    if (!ParseWholeNumber(psz, 0, INT_MAX, n) || !IsWritableDescriptor(n))
         return false;
-    nFd = int(n);
+    nFd = n;
     return true;
 }
 
@@ -205,7 +193,7 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         case 'f': options.bForce = true; break;
         case 'o': options.strOutDir = optarg; break;
         case 'j':
-            if (!ParseJobs(optarg, options.nJobs)) {
+            if (!ParseWholeNumber(optarg, 1, 1024, options.nJobs)) {
                 strError = std::string("invalid number of jobs '") + optarg + "' (a whole number from 1 to 1024)";
                 return false;
             }
@@ -244,7 +232,7 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         case OPT_MAPFILE: options.strMapfile = optarg; break;
         case OPT_MAPFILE_OUT: options.strMapfileOut = optarg; break;
         case OPT_RETRIES:
-            if (!ParseRetries(optarg, options.nRetries)) {
+            if (!ParseWholeNumber(optarg, 0, 100, options.nRetries)) {
                 strError = std::string("invalid number of retries '") + optarg + "' (a whole number from 0 to 100)";
                 return false;
             }
