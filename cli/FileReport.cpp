@@ -2,7 +2,6 @@
 #include "FileReport.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace pellicor {
 namespace cli {
@@ -15,14 +14,6 @@ static int64_t Ticks(int64_t llFrom, int64_t llTo)
 {
     int64_t d = (llTo - llFrom) & (kClockModulus - 1);
     return d >= kClockModulus / 2 ? d - kClockModulus : d;
-}
-
-std::string PlaybackTime(double dSeconds)
-{
-    long long n = static_cast<long long>((dSeconds < 0 ? 0 : dSeconds) * 100 + 0.5);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%02lld", n / 360000, n / 6000 % 60, n / 100 % 60, n % 100);
-    return buf;
 }
 
 namespace {

@@ -103,9 +103,6 @@ struct FileReport {
 // written go into the result).
 FileReport MakeFileReport(const BatchItem &item, bool bRepair);
 
-// "1:02:03.45": hours, minutes, seconds and hundredths.
-std::string PlaybackTime(double dSeconds);
-
 } // namespace cli
 } // namespace pellicor
 

@@ -30,7 +30,7 @@ static std::string Line(const char *pszFormat, long long llA, long long llB = 0,
 // is, what was lost, and where in the disc's titles when that is known.
 static std::string When(double dTime, double dLost, bool bShowLost, const TitlePlace &place = TitlePlace())
 {
-    std::string s = " (" + PlaybackTime(dTime);
+    std::string s = " (" + FormatPlayTime(dTime);
     char buf[96];
     if (bShowLost) {
         std::snprintf(buf, sizeof buf, ", %.2f s lost", dLost);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "Units.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace pellicor {
@@ -34,6 +35,18 @@ std::string FormatDuration(double dSeconds)
         std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", n / 3600, n / 60 % 60, n % 60);
     else
         std::snprintf(buf, sizeof buf, "%lld:%02lld", n / 60, n % 60);
+    return buf;
+}
+
+std::string FormatPlayTime(double dSeconds)
+{
+    if (!(dSeconds > 0))
+        dSeconds = 0;
+    const long long llHundredths = std::llround(dSeconds * 100.0);
+    const long long llWhole = llHundredths / 100;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%02lld", llWhole / 3600, llWhole / 60 % 60, llWhole % 60,
+                  llHundredths % 100);
     return buf;
 }
 

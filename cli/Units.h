@@ -13,6 +13,9 @@ namespace cli {
 std::string FormatBytes(int64_t llBytes);
 // "h:mm:ss" from an hour on, else "m:ss".
 std::string FormatDuration(double dSeconds);
+// A place in playback time, "h:mm:ss.ff" (ff the hundredths), as the
+// reports and the damage map tell it; what is not a positive time is 0.
+std::string FormatPlayTime(double dSeconds);
 
 } // namespace cli
 } // namespace pellicor

@@ -96,7 +96,7 @@ static std::string Totals(const MapTrack &t)
         return "no damage, no clock jump";
     if (bLostKnown)
         str += "; lost about " + LostTime(dLost) +
-               (t.dDurationSeconds ? " of " + PlayTime(*t.dDurationSeconds) : std::string());
+               (t.dDurationSeconds ? " of " + FormatPlayTime(*t.dDurationSeconds) : std::string());
     return str;
 }
 
@@ -111,7 +111,7 @@ static std::string StretchRow(const MapStretch &s, const std::string &strId, siz
     std::string row = "<tr id=\"" + strId + "\" data-kind=\"" + KindName(s.eKind) + "\" data-offset=\"" + strOffset +
                       "\" data-length=\"" + strLength + "\">";
     row += Cell(std::to_string(nRow)) + Cell(KindName(s.eKind)) + Cell(strOffset) + Cell(strLength) +
-           Cell(Seconds(s.dStartSeconds, PlayTime)) + Cell(Seconds(s.dLostSeconds, LostTime));
+           Cell(Seconds(s.dStartSeconds, FormatPlayTime)) + Cell(Seconds(s.dLostSeconds, LostTime));
     if (bPlace)
         row += Cell(Place(s));
     return row + Cell(EscapeHtml(s.strNote)) + "</tr>\n";
@@ -122,7 +122,7 @@ static std::string JumpRow(const MapJump &j, const std::string &strId, size_t nR
     const std::string strOffset = Number(j.llOffset);
     std::string row = "<tr id=\"" + strId + "\" data-kind=\"jump\" data-offset=\"" + strOffset + "\">";
     row += Cell(std::to_string(nRow)) + Cell("clock jump") + Cell(strOffset) + Cell(kDash) +
-           Cell(Seconds(j.dSeconds, PlayTime)) + Cell(Seconds(j.dLostSeconds, LostTime));
+           Cell(Seconds(j.dSeconds, FormatPlayTime)) + Cell(Seconds(j.dLostSeconds, LostTime));
     if (bPlace)
         row += Cell(kDash);
     return row + Cell(EscapeHtml(j.strNote)) + "</tr>\n";
@@ -178,7 +178,7 @@ static std::string Track(const MapTrack &track, size_t nIndex)
     std::string out = "<section class=\"track\" id=\"" + strId + "\">\n<h2>" + EscapeHtml(t.strLabel) + "</h2>\n";
     std::string strFacts = GroupedNumber(t.llSize) + " bytes (" + FormatBytes(t.llSize) + ")";
     if (t.dDurationSeconds)
-        strFacts += ", " + PlayTime(*t.dDurationSeconds) + " of playback";
+        strFacts += ", " + FormatPlayTime(*t.dDurationSeconds) + " of playback";
     strFacts += UsesPlayTime(t) ? "; the bar runs in playback time" : "; the bar runs by byte offset";
     out += "<p class=\"facts\">" + strFacts + "</p>\n<ul class=\"summary\">\n";
     for (const std::string &strLine : t.vSummary)

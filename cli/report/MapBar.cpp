@@ -113,7 +113,7 @@ static std::string Where(int64_t llOffset, const std::optional<double> &dSeconds
 {
     std::string s = "offset " + std::to_string(static_cast<long long>(llOffset));
     if (dSeconds)
-        s += ", at " + PlayTime(*dSeconds);
+        s += ", at " + FormatPlayTime(*dSeconds);
     return s;
 }
 
@@ -142,7 +142,8 @@ static std::string MergedTitle(const Mark &m, const std::vector<MapStretch> &v)
     t += "; offsets " + std::to_string(static_cast<long long>(a.llOffset)) + " to " +
          std::to_string(static_cast<long long>(b.llOffset + b.llLength));
     if (a.dStartSeconds && b.dStartSeconds)
-        t += ", " + PlayTime(*a.dStartSeconds) + " to " + PlayTime(*b.dStartSeconds + b.dLostSeconds.value_or(0));
+        t += ", " + FormatPlayTime(*a.dStartSeconds) + " to " +
+             FormatPlayTime(*b.dStartSeconds + b.dLostSeconds.value_or(0));
     return t;
 }
 
@@ -215,7 +216,7 @@ static void DrawChapters(const MapTrack &track, const Scale &scale, std::string 
         dLastColumn = std::floor(dX);
         out += "<line class=\"chapter\" x1=\"" + Num(dX) + "\" x2=\"" + Num(dX) + "\" y1=\"" +
                Num(kBarTop + kBarHeight) + "\" y2=\"" + Num(kBarTop + kBarHeight + kTickLength) + "\"><title>chapter " +
-               std::to_string(i + 1) + " at " + PlayTime(track.vChapterSeconds[i]) + "</title></line>\n";
+               std::to_string(i + 1) + " at " + FormatPlayTime(track.vChapterSeconds[i]) + "</title></line>\n";
     }
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "MapText.h"
 
-#include <cmath>
+#include "Units.h"
+
 #include <cstdio>
 
 namespace pellicor {
@@ -24,22 +25,10 @@ std::string EscapeHtml(const std::string &strText)
     return out;
 }
 
-std::string PlayTime(double dSeconds)
-{
-    if (!(dSeconds > 0))
-        dSeconds = 0;
-    const long long llHundredths = std::llround(dSeconds * 100.0);
-    const long long llWhole = llHundredths / 100;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%02lld", llWhole / 3600, llWhole / 60 % 60, llWhole % 60,
-                  llHundredths % 100);
-    return buf;
-}
-
 std::string LostTime(double dSeconds)
 {
     if (dSeconds >= 60)
-        return PlayTime(dSeconds);
+        return FormatPlayTime(dSeconds);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f s", dSeconds > 0 ? dSeconds : 0.0);
     return buf;
