@@ -67,15 +67,6 @@ bool IsReadFailureTail(const RunResult &result, const DamageStretch &stretch)
            stretch.llOffset == result.stats.llCopyEnd && stretch.llOffset + stretch.llLength == result.llSize;
 }
 
-int64_t DroppedLength(const RunResult &result, const std::vector<DamageStretch> &vStretches)
-{
-    int64_t ll = 0;
-    for (const DamageStretch &s : vStretches)
-        if (!IsReadFailureTail(result, s))
-            ll += s.llLength;
-    return ll;
-}
-
 int64_t TotalLength(const std::vector<DamageStretch> &vStretches, DamageWhere eWhere)
 {
     int64_t ll = 0;

@@ -28,8 +28,6 @@ struct DamageStretch {
 std::vector<DamageStretch> ListDamage(const RunResult &result);
 // The stretch that a failed read left unexamined, at the end: not damage.
 bool IsReadFailureTail(const RunResult &result, const DamageStretch &stretch);
-// What a repair drops: every stretch but the unexamined tail.
-int64_t DroppedLength(const RunResult &result, const std::vector<DamageStretch> &vStretches);
 int64_t TotalLength(const std::vector<DamageStretch> &vStretches, DamageWhere eWhere);
 const char *WhereName(DamageWhere eWhere);
 
