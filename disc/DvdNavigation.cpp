@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,12 +210,10 @@ bool CheckNavigation(const std::string &strDisc, std::vector<NavFinding> &vFindi
     Disc disc;
     if (disc.Open(strDisc, strError) != OPEN_OK)
         return false;
-    int nParsed = -1;
-    IfoChoice choice;
-    std::vector<CellPlace> vPlaces;
-    std::vector<int> vTitleSets = TitleSets(disc);
-    // The disc's own pair first, even when its menu VOB is missing.
-    for (int n : vTitleSets) {
+    // The pairs first, the disc's own even when its menu VOB is missing.
+    std::map<int, IfoChoice> choices;
+    for (int n : TitleSets(disc)) {
+        IfoChoice &choice = choices[n];
         ChooseIfo(strDisc, n, choice);
         if (choice.outcome.bIdentical && !choice.outcome.Lost())
             continue;
@@ -225,17 +224,17 @@ bool CheckNavigation(const std::string &strDisc, std::vector<NavFinding> &vFindi
         f.ifo = choice.outcome;
         vFindings.push_back(f);
     }
+    int nPlaced = -1;
+    std::vector<CellPlace> vPlaces;
     for (const StreamInfo &info : disc.Streams()) {
-        if (info.nTitleSet != nParsed) {
-            ChooseIfo(strDisc, info.nTitleSet, choice);
-            nParsed = info.nTitleSet;
-            vPlaces.clear();
-            if (info.nTitleSet > 0)
-                ReadCellMap(strDisc, info.nTitleSet, vPlaces);
-        }
+        const IfoChoice &choice = choices[info.nTitleSet];
         const NavLayout &layout = LayoutOf(choice.content, info.bMenu);
         if (choice.outcome.Lost() || layout.Empty())
             continue;
+        if (info.nTitleSet != nPlaced && !info.bMenu) {
+            nPlaced = info.nTitleSet;
+            ReadCellMap(strDisc, info.nTitleSet, vPlaces);
+        }
         std::unique_ptr<Stream> pStream = disc.NewSource(info);
         if (!pStream->Open(strError))
             return false;
