@@ -30,14 +30,6 @@ static std::vector<int> DiscTitleNumbers(dvd_reader_t *pDvd, int nTitleSet, int 
     return v;
 }
 
-// A cell's playback time in 90 kHz ticks: the same BCD form as a NAV
-// pack's elapsed time.
-static int64_t PlaybackTicks(const dvd_time_t &t)
-{
-    const uint8_t a[4] = {t.hour, t.minute, t.second, t.frame_u};
-    return EltmTicks(a);
-}
-
 // Runs in the child: the places, FIELDS numbers each, to nFd.
 static bool WriteCellMapHere(const std::string &strPath, int nTitleSet, int nFd)
 {
@@ -68,7 +60,7 @@ static bool WriteCellMapHere(const std::string &strPath, int nTitleSet, int nFd)
                 const cell_playback_t &cell = pPgc->cell_playback[c - 1];
                 int64_t llTicks = 0;
                 for (int k = 0; k + 1 < c; ++k)
-                    llTicks += PlaybackTicks(pPgc->cell_playback[k].playback_time);
+                    llTicks += DvdTimeTicks(pPgc->cell_playback[k].playback_time);
                 const int64_t a[FIELDS] = {
                     cell.first_sector, cell.last_sector, vNumbers[size_t(i) + 1], j + 1, c, llTicks};
                 bOk = WriteAll(nFd, a, sizeof a);

@@ -10,6 +10,7 @@
 
 #include "DvdReader.h"
 #include "Isolated.h"
+#include "NavPack.h"
 
 namespace pellicor {
 namespace disc {
@@ -26,7 +27,24 @@ const int64_t kMaxInfoBytes = 64 << 20;
 
 // Runs in the child: the table's cells and VOBU starts, as counts then
 // numbers, and the problems they show.
-bool WriteLayout(int nFd, const c_adt_t *pCells, const vobu_admap_t *pVobus, int &nProblems)
+// How long the program chains' cell over exactly these sectors plays;
+// -1 when no chain has one.
+int64_t PlayTicks(const std::vector<const pgcit_t *> &vPgcs, uint32_t nFirst, uint32_t nLast)
+{
+    for (const pgcit_t *pPgcs : vPgcs)
+        for (int i = 0; pPgcs && i < pPgcs->nr_of_pgci_srp; ++i) {
+            const pgc_t *pPgc = pPgcs->pgci_srp[i].pgc;
+            for (int c = 0; pPgc && pPgc->cell_playback && c < pPgc->nr_of_cells; ++c) {
+                const cell_playback_t &cell = pPgc->cell_playback[c];
+                if (cell.first_sector == nFirst && cell.last_sector == nLast)
+                    return DvdTimeTicks(cell.playback_time);
+            }
+        }
+    return -1;
+}
+
+bool WriteLayout(int nFd, const c_adt_t *pCells, const vobu_admap_t *pVobus, const std::vector<const pgcit_t *> &vPgcs,
+                 int &nProblems)
 {
     std::vector<int64_t> v;
     std::vector<NavCell> vCells;
@@ -34,7 +52,8 @@ bool WriteLayout(int nFd, const c_adt_t *pCells, const vobu_admap_t *pVobus, int
         const size_t n = (pCells->last_byte + 1 - C_ADT_SIZE) / sizeof(cell_adr_t);
         for (size_t i = 0; i < n; ++i) {
             const cell_adr_t &c = pCells->cell_adr_table[i];
-            vCells.push_back(NavCell{c.vob_id, c.cell_id, c.start_sector, c.last_sector});
+            vCells.push_back(NavCell{c.vob_id, c.cell_id, c.start_sector, c.last_sector,
+                                     PlayTicks(vPgcs, c.start_sector, c.last_sector)});
             nProblems += c.last_sector < c.start_sector;
         }
     }
@@ -54,6 +73,7 @@ bool WriteLayout(int nFd, const c_adt_t *pCells, const vobu_admap_t *pVobus, int
         v.push_back(c.nCell);
         v.push_back(c.llFirstSector);
         v.push_back(c.llLastSector);
+        v.push_back(c.llPlayTicks);
     }
     v.push_back(int64_t(vStarts.size()));
     v.insert(v.end(), vStarts.begin(), vStarts.end());
@@ -88,18 +108,21 @@ bool ParseHere(const std::string &strRoot, int nTitleSet, int nFd)
     int nProblems = 0;
     if (nTitleSet > 0)
         nProblems += PgcProblems(pIfo->vts_pgcit, pIfo->vts_c_adt);
+    std::vector<const pgcit_t *> vMenuPgcs;
     if (pIfo->pgci_ut)
-        for (int i = 0; i < pIfo->pgci_ut->nr_of_lus; ++i)
+        for (int i = 0; i < pIfo->pgci_ut->nr_of_lus; ++i) {
             nProblems += PgcProblems(pIfo->pgci_ut->lu[i].pgcit, pIfo->menu_c_adt);
+            vMenuPgcs.push_back(pIfo->pgci_ut->lu[i].pgcit);
+        }
     if (nTitleSet > 0) {
-        if (!WriteLayout(nFd, pIfo->vts_c_adt, pIfo->vts_vobu_admap, nProblems))
+        if (!WriteLayout(nFd, pIfo->vts_c_adt, pIfo->vts_vobu_admap, {pIfo->vts_pgcit}, nProblems))
             return false;
     } else {
         const int64_t llNone = 0;
         if (!WriteAll(nFd, &llNone, sizeof llNone) || !WriteAll(nFd, &llNone, sizeof llNone))
             return false;
     }
-    if (!WriteLayout(nFd, pIfo->menu_c_adt, pIfo->menu_vobu_admap, nProblems))
+    if (!WriteLayout(nFd, pIfo->menu_c_adt, pIfo->menu_vobu_admap, vMenuPgcs, nProblems))
         return false;
     const int64_t ll = nProblems;
     return WriteAll(nFd, &ll, sizeof ll);
@@ -111,10 +134,10 @@ bool TakeLayout(const std::vector<int64_t> &v, size_t &i, NavLayout &layout)
     if (i >= v.size())
         return false;
     const int64_t llCells = v[i++];
-    if (llCells < 0 || size_t(llCells) > (v.size() - i) / 4)
+    if (llCells < 0 || size_t(llCells) > (v.size() - i) / 5)
         return false;
-    for (int64_t k = 0; k < llCells; ++k, i += 4)
-        layout.vCells.push_back(NavCell{int(v[i]), int(v[i + 1]), v[i + 2], v[i + 3]});
+    for (int64_t k = 0; k < llCells; ++k, i += 5)
+        layout.vCells.push_back(NavCell{int(v[i]), int(v[i + 1]), v[i + 2], v[i + 3], v[i + 4]});
     std::sort(layout.vCells.begin(), layout.vCells.end(),
               [](const NavCell &a, const NavCell &b) { return a.llFirstSector < b.llFirstSector; });
     if (i >= v.size())

@@ -17,6 +17,9 @@ struct NavCell {
     int nCell; // the cell id within that VOB
     int64_t llFirstSector;
     int64_t llLastSector;
+    // How long it plays (90 kHz), by the program chain cell that covers
+    // these sectors; -1 when none does.
+    int64_t llPlayTicks;
 };
 
 struct NavLayout {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "NavPack.h"
 
+#include <algorithm>
+
 namespace pellicor {
 namespace disc {
 
@@ -21,9 +23,17 @@ const FrameBytes kFrame[] = {
 };
 static_assert(PCI_BYTES == 0x3d4 && DSI_BYTES == 0x3fa, "each packet's length, its substream byte counted");
 
+bool IsNtscRate(uint8_t nRateFlags)
+{
+    return (nRateFlags & 0xc0) == 0xc0;
+}
 int TicksPerFrame(uint8_t nRateFlags)
 {
-    return (nRateFlags & 0xc0) == 0xc0 ? 3003 : 3600;
+    return IsNtscRate(nRateFlags) ? 3003 : 3600;
+}
+int FramesPerSecond(uint8_t nRateFlags)
+{
+    return IsNtscRate(nRateFlags) ? 30 : 25;
 }
 int Bcd(uint8_t n)
 {
@@ -84,22 +94,22 @@ void SetPackScr(uint8_t *p, int64_t llScr)
     b[5] = 0x01;
 }
 
+// Time codes count frames: 25 a second, or 30 at 29.97 Hz (no frames
+// dropped), each frame its own length in ticks.
 int64_t EltmTicks(const uint8_t *t)
 {
     const int64_t llSeconds = Bcd(t[0]) * 3600 + Bcd(t[1]) * 60 + Bcd(t[2]);
-    return llSeconds * 90000 + int64_t(Bcd(t[3] & 0x3f)) * TicksPerFrame(t[3]);
+    return (llSeconds * FramesPerSecond(t[3]) + Bcd(t[3] & 0x3f)) * TicksPerFrame(t[3]);
 }
 
 void PutEltm(uint8_t *t, int64_t llTicks, uint8_t nRateFlags)
 {
-    if (llTicks < 0)
-        llTicks = 0;
-    const int64_t llSeconds = llTicks / 90000;
-    const int nFrames = int((llTicks % 90000) / TicksPerFrame(nRateFlags));
+    const int64_t llFrames = std::max<int64_t>(llTicks, 0) / TicksPerFrame(nRateFlags);
+    const int64_t llSeconds = llFrames / FramesPerSecond(nRateFlags);
     t[0] = ToBcd(int(llSeconds / 3600 % 100));
     t[1] = ToBcd(int(llSeconds / 60 % 60));
     t[2] = ToBcd(int(llSeconds % 60));
-    t[3] = uint8_t((nRateFlags & 0xc0) | ToBcd(nFrames));
+    t[3] = uint8_t((nRateFlags & 0xc0) | ToBcd(int(llFrames % FramesPerSecond(nRateFlags))));
 }
 
 } // namespace disc

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <dvdread/ifo_types.h>
 #include <dvdread/nav_types.h>
 
 namespace pellicor {
@@ -129,6 +130,12 @@ void SetPackScr(uint8_t *pPack, int64_t llScr);
 // the top two bits) in 90 kHz ticks, and back at a given rate's flags.
 int64_t EltmTicks(const uint8_t *pTime);
 void PutEltm(uint8_t *pTime, int64_t llTicks, uint8_t nRateFlags);
+// An IFO's time (a cell's playback time) in the same form, as parsed.
+inline int64_t DvdTimeTicks(const dvd_time_t &t)
+{
+    const uint8_t a[4] = {t.hour, t.minute, t.second, t.frame_u};
+    return EltmTicks(a);
+}
 
 } // namespace disc
 } // namespace pellicor

@@ -98,14 +98,21 @@ void SettleTimes(std::vector<Vobu> &v)
         if (vLength[i] == 0)
             vLength[i] = llLast;
     }
+    size_t nCellFirst = 0;
     for (size_t i = 0; i < n; ++i) {
         Vobu &u = v[i];
+        if (u.bCellStart || (i > 0 && v[i - 1].pCell != u.pCell))
+            nCellFirst = i;
         if (u.eState != STATE_ABSENT)
             continue;
         if (i > 0 && SameRun(v[i - 1], u) && v[i - 1].llEndPtm != kUnknown)
             u.llStartPtm = v[i - 1].llEndPtm;
         if (i + 1 < n && SameRun(u, v[i + 1]) && v[i + 1].eState != STATE_ABSENT)
             u.llEndPtm = v[i + 1].llStartPtm;
+        // The cell's last VOBU ends when the cell has played its time.
+        if (u.bCellEnd && u.llEndPtm == kUnknown && u.pCell->llPlayTicks > 0 && v[nCellFirst].llStartPtm != kUnknown &&
+            v[nCellFirst].llStartPtm + u.pCell->llPlayTicks > u.llStartPtm)
+            u.llEndPtm = v[nCellFirst].llStartPtm + u.pCell->llPlayTicks;
         if (u.llStartPtm != kUnknown && u.llEndPtm == kUnknown)
             u.llEndPtm = u.llStartPtm + vLength[i];
     }

@@ -16,7 +16,10 @@
 //     time, the start and end times, the audio and subpicture sync
 //     addresses, the SCR, and the PCI (with its highlight) of the previous
 //     NAV pack of the same cell.
-// It knows nothing of how the stream was repaired. Multi-angle
+// The search pointers of a made NAV pack reach within its cell: a step
+// that lands past the cell's end is written as the end of the cell, as a
+// player that searches through the VOBU map never reads them. It knows
+// nothing of how the stream was repaired. Multi-angle
 // (interleaved) cells are outside what it mends: their VOBUs do not follow
 // one another.
 #ifndef PELLICOR_DISC_NAVPASS_H
