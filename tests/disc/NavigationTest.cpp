@@ -278,6 +278,8 @@ TEST_P(DamagedDisc, IsFoundAndMendedUntilItPlaysAsTheCleanDisc)
     const fs::path damaged = CopyCleanDisc(dir / "damaged");
     c.damage(damaged);
     EXPECT_EQ(Lines(Findings(damaged)), c.pszFindings);
+    MakeImage(dir / "damaged", dir / "damaged.iso");
+    EXPECT_EQ(Lines(Findings(dir / "damaged.iso")), c.pszFindings);
     const std::vector<std::string> clean = Transcript(CleanVideoTs());
     std::string strWhy;
     EXPECT_EQ(!SamePlaying(clean, Transcript(damaged), strWhy), c.bPlaysOtherwise) << strWhy;
