@@ -20,10 +20,13 @@ namespace disc {
 
 namespace {
 
-// The title sets a disc lists, the disc's own (0) first and always.
-std::vector<int> TitleSets(const Disc &disc)
+// The title sets a disc lists VOBs of or its own IFO names (1 to
+// nNamed), the disc's own (0) first and always.
+std::vector<int> TitleSets(const Disc &disc, int nNamed = 0)
 {
     std::set<int> s{0};
+    for (int n = 1; n <= nNamed && n <= 99; ++n)
+        s.insert(n);
     for (const StreamInfo &info : disc.Streams())
         s.insert(info.nTitleSet);
     return std::vector<int>(s.begin(), s.end());
@@ -115,9 +118,13 @@ bool CopyIfoPairs(const std::string &strDisc, const std::string &strOutVideoTs, 
         return false;
     if (!MakeFolders(strOutVideoTs, strError))
         return false;
-    for (int n : TitleSets(disc)) {
+    std::vector<int> vTitleSets = TitleSets(disc);
+    for (size_t i = 0; i < vTitleSets.size(); ++i) {
+        const int n = vTitleSets[i];
         IfoChoice choice;
         ChooseIfo(strDisc, n, choice);
+        if (n == 0)
+            vTitleSets = TitleSets(disc, choice.content.nTitleSets);
         vOutcomes.push_back(choice.outcome);
         if (choice.outcome.Lost()) {
             strError = strDisc + ": " + LostPairText(n);
@@ -212,9 +219,13 @@ bool CheckNavigation(const std::string &strDisc, std::vector<NavFinding> &vFindi
         return false;
     // The pairs first, the disc's own even when its menu VOB is missing.
     std::map<int, IfoChoice> choices;
-    for (int n : TitleSets(disc)) {
+    std::vector<int> vTitleSets = TitleSets(disc);
+    for (size_t i = 0; i < vTitleSets.size(); ++i) {
+        const int n = vTitleSets[i];
         IfoChoice &choice = choices[n];
         ChooseIfo(strDisc, n, choice);
+        if (n == 0)
+            vTitleSets = TitleSets(disc, choice.content.nTitleSets);
         if (choice.outcome.bIdentical && !choice.outcome.Lost())
             continue;
         NavFinding f;

@@ -124,8 +124,8 @@ bool ParseHere(const std::string &strRoot, int nTitleSet, int nFd)
     }
     if (!WriteLayout(nFd, pIfo->menu_c_adt, pIfo->menu_vobu_admap, vMenuPgcs, nProblems))
         return false;
-    const int64_t ll = nProblems;
-    return WriteAll(nFd, &ll, sizeof ll);
+    const int64_t a[2] = {nProblems, nTitleSet == 0 ? pIfo->vmgi_mat->vmg_nr_of_title_sets : 0};
+    return WriteAll(nFd, a, sizeof a);
 }
 
 // Reads one layout from v at i on; false when the numbers run out.
@@ -212,12 +212,13 @@ bool ParseIfo(const std::string &strBytes, int nTitleSet, IfoContent &content)
     rmdir(strFolder.c_str());
     rmdir(strRoot.c_str());
     size_t i = 0;
-    bOk = bOk && TakeLayout(v, i, content.titles) && TakeLayout(v, i, content.menu) && i + 1 == v.size();
+    bOk = bOk && TakeLayout(v, i, content.titles) && TakeLayout(v, i, content.menu) && i + 2 == v.size();
     if (!bOk) {
         content = IfoContent();
         return false;
     }
     content.nProblems = int(v[i]);
+    content.nTitleSets = int(v[i + 1]);
     return true;
 }
 

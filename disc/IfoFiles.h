@@ -23,8 +23,9 @@ std::string InfoFileName(int nTitleSet, bool bBackup);
 bool ReadInfoFile(const std::string &strDisc, int nTitleSet, bool bBackup, std::string &strBytes);
 
 struct IfoContent {
-    NavLayout titles; // empty for the disc's own file
-    NavLayout menu;   // empty when there is no menu
+    NavLayout titles;   // empty for the disc's own file
+    NavLayout menu;     // empty when there is no menu
+    int nTitleSets = 0; // how many title sets the disc's own file names; 0 in a title set's
     // Entries the file's own tables contradict: a cell that ends before it
     // starts, VOBU starts out of order, a cell that starts on no VOBU, a
     // program chain's cell that is in no cell address table.

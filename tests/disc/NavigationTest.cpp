@@ -325,6 +325,25 @@ TEST(NavigationCheck, TellsTheCleanDiscPlaysAsThePlayerSays)
                  "chapter 1.6\nchapter 2.1\nbutton 1\nbutton 2\n");
 }
 
+TEST(IfoPairs, AreWrittenForEveryTitleSetTheDiscNamesEvenWithoutItsVobs)
+{
+    SKIP_WITHOUT_NAV_DISC();
+    TempDir dir;
+    const fs::path damaged = CopyCleanDisc(dir / "damaged");
+    fs::remove(damaged / "VTS_02_1.VOB");
+    std::vector<disc::IfoPairOutcome> vPairs;
+    std::string strError;
+    const fs::path out = dir / "out" / "VIDEO_TS";
+    ASSERT_TRUE(disc::CopyIfoPairs(damaged.string(), out.string(), vPairs, strError)) << strError;
+    ASSERT_EQ(vPairs.size(), 3u);
+    for (const disc::IfoPairOutcome &o : vPairs) {
+        EXPECT_TRUE(o.bIdentical && o.bIfoParsed && !o.bKeptBackup) << o.nTitleSet;
+        for (bool bBackup : {false, true})
+            EXPECT_EQ(ReadBytes(out / disc::InfoFileName(o.nTitleSet, bBackup)),
+                      ReadBytes(CleanVideoTs() / disc::InfoFileName(o.nTitleSet, bBackup)));
+    }
+}
+
 TEST(IfoPairs, RefuseADiscWhoseIfoAndBupAreBothLost)
 {
     SKIP_WITHOUT_NAV_DISC();
