@@ -151,10 +151,10 @@ long VobuAtTime(const std::vector<Vobu> &v, size_t nFirst, size_t nEnd, int64_t 
 {
     if (nFirst >= nEnd || llPtm < v[nFirst].llStartPtm || llPtm >= v[nEnd - 1].llEndPtm)
         return -1;
-    size_t i = nFirst;
-    while (i + 1 < nEnd && v[i + 1].llStartPtm <= llPtm)
-        ++i;
-    return long(i);
+    // The last VOBU that starts at or before the time.
+    const auto it = std::upper_bound(v.begin() + long(nFirst), v.begin() + long(nEnd), llPtm,
+                                     [](int64_t ll, const Vobu &u) { return ll < u.llStartPtm; });
+    return long(it - v.begin()) - 1;
 }
 
 uint32_t Pointer(int64_t llFrom, int64_t llTo, bool bEnd)
@@ -174,17 +174,13 @@ public:
             if (!Look(u))
                 return false;
         SettleTimes(m_v);
-        size_t nFirst = 0;
-        for (size_t i = 0; i < m_v.size(); ++i) {
-            if (i > 0 && m_v[i].pCell != m_v[i - 1].pCell) {
-                m_nTemplate = -1;
-                nFirst = i;
-            }
-            size_t nEnd = i;
-            while (nEnd < m_v.size() && m_v[nEnd].pCell == m_v[i].pCell)
+        for (size_t nFirst = 0, nEnd = 0; nFirst < m_v.size(); nFirst = nEnd) {
+            while (nEnd < m_v.size() && m_v[nEnd].pCell == m_v[nFirst].pCell)
                 ++nEnd;
-            if (!Visit(i, nFirst, nEnd))
-                return false;
+            m_nTemplate = -1;
+            for (size_t i = nFirst; i < nEnd; ++i)
+                if (!Visit(i, nFirst, nEnd))
+                    return false;
         }
         return true;
     }
