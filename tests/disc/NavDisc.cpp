@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "NavPack.h"
 #include "PackBuilder.h"
 
 namespace pellicor {
@@ -15,20 +16,6 @@ namespace test {
 namespace {
 
 const int64_t kSector = 2048;
-
-int64_t ScrOf(const Bytes &pack)
-{
-    const uint8_t *b = pack.data() + 4;
-    if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xba)
-        return -1;
-    return int64_t((b[0] >> 3) & 7) << 30 | int64_t(b[0] & 3) << 28 | int64_t(b[1]) << 20 | int64_t(b[2] >> 3) << 15 |
-           int64_t(b[2] & 3) << 13 | int64_t(b[3]) << 5 | int64_t(b[4] >> 3);
-}
-
-Bytes SectorAt(const Bytes &file, int64_t llSector)
-{
-    return Bytes(file.begin() + llSector * kSector, file.begin() + (llSector + 1) * kSector);
-}
 
 // The transcript's VOBUs of each title, in playing order.
 std::map<int, std::vector<long>> TitleVobus(const std::vector<std::string> &lines)
@@ -75,9 +62,10 @@ void PadSectors(const fs::path &vob, int64_t llFirst, int nCount)
 {
     Bytes file = ReadBytes(vob);
     ASSERT_LE((llFirst + nCount) * kSector, int64_t(file.size()));
-    const int64_t llBefore = llFirst > 0 ? ScrOf(SectorAt(file, llFirst - 1)) : 0;
+    const int64_t llBefore = llFirst > 0 ? disc::PackScr(file.data() + (llFirst - 1) * kSector) : 0;
     const int64_t llLast = llFirst + nCount;
-    const int64_t llAfter = llLast * kSector < int64_t(file.size()) ? ScrOf(SectorAt(file, llLast)) : llBefore + nCount;
+    const int64_t llAfter =
+        llLast * kSector < int64_t(file.size()) ? disc::PackScr(file.data() + llLast * kSector) : llBefore + nCount;
     for (int i = 0; i < nCount; ++i) {
         const int64_t llScr = llBefore + (llAfter - llBefore) * (i + 1) / (nCount + 1);
         const Bytes pack = PackBuilder().Scr(llScr).Build();
@@ -99,8 +87,7 @@ std::vector<int64_t> NavSectors(const fs::path &vob)
     const Bytes file = ReadBytes(vob);
     std::vector<int64_t> v;
     for (int64_t ll = 0; (ll + 1) * kSector <= int64_t(file.size()); ++ll) {
-        const uint8_t *p = file.data() + ll * kSector;
-        if (p[38] == 0 && p[39] == 0 && p[40] == 1 && p[41] == 0xbf && p[1027] == 0xbf)
+        if (disc::IsNavPack(file.data() + ll * kSector))
             v.push_back(ll);
     }
     return v;
