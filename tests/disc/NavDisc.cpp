@@ -74,6 +74,31 @@ void PadSectors(const fs::path &vob, int64_t llFirst, int nCount)
     WriteBytes(vob, file);
 }
 
+std::vector<fs::path> TitleParts(const fs::path &videoTs, int nTitleSet)
+{
+    std::vector<fs::path> v;
+    for (int n = 1; n <= 9; ++n) {
+        char sz[16];
+        std::snprintf(sz, sizeof sz, "VTS_%02d_%d.VOB", nTitleSet, n);
+        if (fs::exists(videoTs / sz))
+            v.push_back(videoTs / sz);
+    }
+    return v;
+}
+
+void PadTitleSector(const fs::path &videoTs, int nTitleSet, int64_t llSector)
+{
+    for (const fs::path &part : TitleParts(videoTs, nTitleSet)) {
+        const int64_t llSectors = int64_t(fs::file_size(part)) / kSector;
+        if (llSector < llSectors) {
+            PadSectors(part, llSector, 1);
+            return;
+        }
+        llSector -= llSectors;
+    }
+    ADD_FAILURE() << "no sector " << llSector << " in title set " << nTitleSet;
+}
+
 void FlipBit(const fs::path &file, int64_t llOffset, int nBit)
 {
     Bytes bytes = ReadBytes(file);

@@ -37,6 +37,12 @@ fs::path CopyCleanDisc(const fs::path &dir);
 // Replaces sectors [llFirst, llFirst + nCount) of a VOB file with padding
 // packs, their SCRs running on between the packs around them.
 void PadSectors(const fs::path &vob, int64_t llFirst, int nCount);
+// The same in a title set's titles, whose sectors run on through its parts
+// (VTS_01_1.VOB, VTS_01_2.VOB...): llSector counts from the first part's
+// start, as the IFO does.
+void PadTitleSector(const fs::path &videoTs, int nTitleSet, int64_t llSector);
+// The parts of a title set's titles, in order.
+std::vector<fs::path> TitleParts(const fs::path &videoTs, int nTitleSet);
 // Flips bit nBit of the byte at llOffset.
 void FlipBit(const fs::path &file, int64_t llOffset, int nBit);
 

@@ -5,6 +5,7 @@
 // keeps the layout leaves them) mended until a player plays them as it
 // plays the clean disc.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <dvdread/nav_read.h>
 #include <functional>
@@ -176,6 +177,41 @@ TEST(NavPass, MakesALostNavPackAsTheAuthoringToolMadeIt)
                 }
         }
     }
+}
+
+// A 29.97 Hz title set cut into three parts at pack boundaries (the
+// whole-title fixture): a third of its NAV packs lost, some of them in
+// each part, and made again until it plays as it did.
+TEST(NavPass, MendsATitleSetCutIntoParts)
+{
+    const char *pszTitles = std::getenv("PELLICOR_TEST_TITLES");
+    if (!pszTitles || !*pszTitles || !fs::exists(fs::path(pszTitles) / "dvd.iso"))
+        GTEST_SKIP() << "the whole-title fixtures were not made (make-titles.sh)";
+    const fs::path clean = fs::path(pszTitles) / "dvd" / "VIDEO_TS";
+    TempDir dir;
+    const fs::path damaged = dir / "damaged" / "VIDEO_TS";
+    fs::create_directories(damaged);
+    for (const fs::directory_entry &e : fs::directory_iterator(clean))
+        fs::copy_file(e.path(), damaged / e.path().filename());
+    std::vector<int64_t> vNavs;
+    int64_t llBase = 0;
+    for (const fs::path &part : TitleParts(clean, 1)) {
+        for (int64_t ll : NavSectors(part))
+            vNavs.push_back(llBase + ll);
+        llBase += int64_t(fs::file_size(part)) / kSector;
+    }
+    ASSERT_EQ(TitleParts(clean, 1).size(), 3u);
+    ASSERT_GT(vNavs.size(), 30u);
+    for (size_t i = 0; i < vNavs.size(); i += 3)
+        PadTitleSector(damaged, 1, vNavs[i]);
+    EXPECT_EQ(Findings(damaged).size(), (vNavs.size() + 2) / 3);
+
+    const fs::path out = RepairedCopy(damaged, dir / "out");
+    EXPECT_EQ(Lines(Findings(out)), "");
+    const std::vector<std::string> playing = Transcript(clean);
+    std::string strWhy;
+    EXPECT_FALSE(SamePlaying(playing, Transcript(damaged), strWhy));
+    EXPECT_TRUE(SamePlaying(playing, Transcript(out), strWhy)) << strWhy;
 }
 
 struct DamageCase {
