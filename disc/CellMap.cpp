@@ -3,12 +3,13 @@
 
 #include "DvdReader.h"
 #include "Isolated.h"
+#include "NavPack.h"
 
 namespace pellicor {
 namespace disc {
 
 // The numbers of one place, as the child writes them.
-enum { FIELDS = 5 };
+enum { FIELDS = 6 };
 
 // The disc's number of each title of the title set, by the set's own
 // number: from the disc's IFO, else the set's own numbers.
@@ -57,7 +58,11 @@ static bool WriteCellMapHere(const std::string &strPath, int nTitleSet, int nFd)
                 if (c < 1)
                     continue;
                 const cell_playback_t &cell = pPgc->cell_playback[c - 1];
-                const int64_t a[FIELDS] = {cell.first_sector, cell.last_sector, vNumbers[size_t(i) + 1], j + 1, c};
+                int64_t llTicks = 0;
+                for (int k = 0; k + 1 < c; ++k)
+                    llTicks += DvdTimeTicks(pPgc->cell_playback[k].playback_time);
+                const int64_t a[FIELDS] = {
+                    cell.first_sector, cell.last_sector, vNumbers[size_t(i) + 1], j + 1, c, llTicks};
                 bOk = WriteAll(nFd, a, sizeof a);
             }
         }
@@ -72,7 +77,7 @@ bool ReadCellMap(const std::string &strPath, int nTitleSet, std::vector<CellPlac
     if (nTitleSet < 1 || !RunIsolatedNumbers([&](int nFd) { return WriteCellMapHere(strPath, nTitleSet, nFd); }, v))
         return false;
     for (size_t i = 0; i + FIELDS <= v.size(); i += FIELDS)
-        vCells.push_back(CellPlace{v[i], v[i + 1], int(v[i + 2]), int(v[i + 3]), int(v[i + 4])});
+        vCells.push_back(CellPlace{v[i], v[i + 1], int(v[i + 2]), int(v[i + 3]), int(v[i + 4]), v[i + 5]});
     return true;
 }
 

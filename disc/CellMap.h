@@ -19,6 +19,9 @@ struct CellPlace {
     int nTitle;            // the disc's title number (the title set's own when the disc's IFO cannot be read)
     int nChapter;
     int nCell; // in its program chain
+    // 90 kHz from its title's start to the cell's, by the playback times
+    // of the cells before it in its program chain.
+    int64_t llTitleTicks;
 };
 
 // False, with vCells empty, when the title set's IFO cannot be read

@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format
   libgtest-dev googletest libbenchmark-dev
   ffmpeg
-  libdvdread-dev dvdauthor genisoimage
+  libdvdread-dev libdvdnav-dev dvdauthor genisoimage
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   wine wine32:i386
   hyperfine time python3 python3-pytest python3-jsonschema pkg-config
