@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
-# Installs the Windows build as its release package, builds the package's
-# example host against it with the MinGW import library, and runs it.
+# Makes the release ZIP of the Windows build with cpack and unpacks it into
+# WORK_DIR/pellicor-win32, where the other package checks take it from.
+# Checks its layout and the packaged DLL's export table, builds the example
+# host against the MinGW import library and runs it, and runs the command.
 #   check-package.sh BUILD_DIR WORK_DIR CC OBJDUMP CASES_DIR EMULATOR
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/package-steps.sh"
 build=${1:?usage: check-package.sh BUILD_DIR WORK_DIR CC OBJDUMP CASES_DIR EMULATOR}
 work=${2:?} cc=${3:?} objdump=${4:?} cases=${5:?} emulator=${6:?}
 pkg=$work/pellicor-win32
 rm -rf "$work"
-mkdir -p "$work/run"
+mkdir -p "$work/run" "$work/unzip"
 
-cmake --install "$build" --prefix "$pkg" >"$work/install.log"
+(cd "$build" && cpack --config CPackConfig.cmake -B "$work/zip") >"$work/cpack.log"
+zip=$(ls "$work"/zip/pellicor-*-win32.zip)
+python3 -m zipfile -e "$zip" "$work/unzip"
+mv "$work"/unzip/pellicor-*-win32 "$pkg"
+echo "made and unpacked ${zip##*/}"
+
 expected="LICENSE.txt
 README.txt
 THIRD-PARTY.txt
@@ -28,33 +37,21 @@ if [ "$actual" != "$expected" ]; then
 fi
 echo "package layout: ok"
 
+# The export table of the DLL as shipped.
+cmake -DTOOL="$objdump" -DLIBRARY="$pkg/bin/Pellicor.dll" -DKIND=pe -P "$here/check-exports.cmake"
+
 "$cc" -std=c99 -Wall -Wextra -Werror -municode -I"$pkg/include" "$pkg/example/host.c" \
   -L"$pkg/lib" -lPellicor -o "$work/run/host.exe"
 cp "$pkg/bin/Pellicor.dll" "$work/run/"
 echo "example built against the import library: ok"
-
-# The example must import the eight names undecorated from Pellicor.dll.
-imports=$("$objdump" -p "$work/run/host.exe" | awk '
-  /DLL Name:/ { dll = $3 }
-  dll == "Pellicor.dll" && NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }' | LC_ALL=C sort | tr '\n' ' ')
-echo "imports from Pellicor.dll: $imports"
-case "$imports" in
-*@*) echo "decorated import names" >&2; exit 1 ;;
-esac
-[ -n "$imports" ] || { echo "no imports from Pellicor.dll" >&2; exit 1; }
-
-winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
-cd "$work/run"
-"$emulator" host.exe "$(winpath "$cases/junk-front.vob")" "$(winpath "$work/run/target.vob")" >"$work/run/host.log"
-cat "$work/run/host.log"
-cmp "$work/run/target.vob" "$cases/junk-front.native.vob"
-echo "example repaired junk-front.vob as the native build does: ok"
+check_plain_imports "$objdump" "$work/run/host.exe"
+repair_like_native "$emulator" "$cases" "$work/run" "$work/run/host.exe"
 
 # The command ships beside the DLL, linked statically like it: it needs
 # only what every Windows has.
 dlls=$("$objdump" -p "$pkg/bin/pellicor.exe" | awk '/DLL Name:/ { print $3 }' | LC_ALL=C sort | tr '\n' ' ')
 echo "pellicor.exe imports from: $dlls"
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "pellicor.exe needs other DLLs" >&2; exit 1; }
-"$emulator" "$pkg/bin/pellicor.exe" repair -q "$(winpath "$cases/junk-front.vob")" "$(winpath "$work/run/command.vob")"
-cmp "$work/run/command.vob" "$cases/junk-front.native.vob"
-echo "the packaged command repaired junk-front.vob as the native build does: ok"
+mkdir -p "$work/command"
+repair_like_native "$emulator" "$cases" "$work/command" "$pkg/bin/pellicor.exe" repair -q
+
