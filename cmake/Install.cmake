@@ -3,8 +3,8 @@
 #
 # Windows: the release package for hosts of Pellicor.dll:
 #   bin/Pellicor.dll, bin/pellicor.exe (the command, from cli/),
-#   lib/libPellicor.dll.a (MinGW import library),
-#   lib/Pellicor.def (for `lib /def` of other tool chains),
+#   lib/Pellicor.lib (MSVC, clang-cl), lib/libPellicor.dll.a (MinGW),
+#   lib/Pellicor.def,
 #   include/pellicor.h, example/host.c, README.txt, LICENSE.txt,
 #   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL)
 # Elsewhere (LIBDIR: lib, or lib/<multiarch> on Debian, see Packaging.cmake):
@@ -21,21 +21,30 @@ if(WIN32)
   # names (StartRepair@4), which the DLL does not export. dlltool -k makes
   # one whose symbols still carry @N, so that hosts' stdcall references
   # resolve, but whose import entries name the undecorated exports.
+  # GNU dlltool's objects carry no SafeSEH mark, so MSVC's link and lld-link
+  # refuse them under their default /safeseh; llvm-dlltool's short import
+  # objects are what those linkers make themselves, so hosts built with
+  # MSVC or clang-cl get Pellicor.lib from it, made with the same -k.
   set(_pellicor_def ${CMAKE_CURRENT_LIST_DIR}/../src/api/Pellicor.def)
   set(_pellicor_implib ${CMAKE_BINARY_DIR}/package/libPellicor.dll.a)
+  set(_pellicor_msvc_implib ${CMAKE_BINARY_DIR}/package/Pellicor.lib)
   if(NOT PELLICOR_DLLTOOL)
     find_program(PELLICOR_DLLTOOL NAMES i686-w64-mingw32-dlltool dlltool REQUIRED)
   endif()
-  add_custom_command(OUTPUT ${_pellicor_implib}
+  if(NOT PELLICOR_LLVM_DLLTOOL)
+    find_program(PELLICOR_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+  endif()
+  add_custom_command(OUTPUT ${_pellicor_implib} ${_pellicor_msvc_implib}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/package
     COMMAND ${PELLICOR_DLLTOOL} -d ${_pellicor_def} -D Pellicor.dll -k -l ${_pellicor_implib}
+    COMMAND ${PELLICOR_LLVM_DLLTOOL} -m i386 -d ${_pellicor_def} -D Pellicor.dll -k -l ${_pellicor_msvc_implib}
     DEPENDS ${_pellicor_def}
-    COMMENT "Import library for MinGW hosts: libPellicor.dll.a"
+    COMMENT "Import libraries for MinGW (libPellicor.dll.a) and MSVC (Pellicor.lib) hosts"
     VERBATIM)
-  add_custom_target(pellicor_implib ALL DEPENDS ${_pellicor_implib})
+  add_custom_target(pellicor_implib ALL DEPENDS ${_pellicor_implib} ${_pellicor_msvc_implib})
 
   install(FILES $<TARGET_FILE:pellicor> DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${_pellicor_implib} ${_pellicor_def} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${_pellicor_implib} ${_pellicor_msvc_implib} ${_pellicor_def} DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/example/host.c DESTINATION example)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/README.txt ${CMAKE_CURRENT_LIST_DIR}/../packaging/THIRD-PARTY.txt
     DESTINATION .)

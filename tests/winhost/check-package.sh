@@ -28,6 +28,7 @@ bin/pellicor.exe
 example/host.c
 include/pellicor.h
 lib/Pellicor.def
+lib/Pellicor.lib
 lib/libPellicor.dll.a"
 actual=$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
