@@ -2,7 +2,8 @@
 # What `cmake --install` puts into the prefix.
 #
 # Windows: the release package for hosts of Pellicor.dll:
-#   bin/Pellicor.dll, bin/pellicor.exe (the command, from cli/),
+#   bin/Pellicor.dll, bin/pellicor.exe (the command, from cli/), both
+#   stripped, with their DWARF beside them (bin/*.debug),
 #   lib/Pellicor.lib (MSVC, clang-cl), lib/libPellicor.dll.a (MinGW),
 #   lib/Pellicor.def,
 #   include/pellicor.h, example/host.c, README.txt, LICENSE.txt,
@@ -45,6 +46,18 @@ if(WIN32)
 
   install(FILES $<TARGET_FILE:pellicor> DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${_pellicor_implib} ${_pellicor_msvc_implib} ${_pellicor_def} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # The binaries ship stripped, each with its DWARF in a file beside it
+  # that its .gnu_debuglink names (gdb finds it there). The command comes
+  # from cli/, whose own rule installs it before this one runs.
+  set(_pellicor_binaries Pellicor.dll)
+  if(TARGET pellicor_cli)
+    list(APPEND _pellicor_binaries pellicor.exe)
+  endif()
+  foreach(_binary IN LISTS _pellicor_binaries)
+    install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DOBJCOPY=${CMAKE_OBJCOPY}
+      \"-DBINARY=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${_binary}\"
+      -P \"${CMAKE_CURRENT_LIST_DIR}/SplitDebugInfo.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/example/host.c DESTINATION example)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/README.txt ${CMAKE_CURRENT_LIST_DIR}/../packaging/THIRD-PARTY.txt
     DESTINATION .)

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: Zlib
 # Makes the release ZIP of the Windows build with cpack and unpacks it into
 # WORK_DIR/pellicor-win32, where the other package checks take it from.
-# Checks its layout and the packaged DLL's export table, builds the example
-# host against the MinGW import library and runs it, and runs the command.
+# Checks its layout, its stripped binaries and their debug files, the
+# packaged DLL's export table, builds the example host against the MinGW
+# import library and runs it, and runs the command.
 #   check-package.sh BUILD_DIR WORK_DIR CC OBJDUMP CASES_DIR EMULATOR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +25,9 @@ expected="LICENSE.txt
 README.txt
 THIRD-PARTY.txt
 bin/Pellicor.dll
+bin/Pellicor.dll.debug
 bin/pellicor.exe
+bin/pellicor.exe.debug
 example/host.c
 include/pellicor.h
 lib/Pellicor.def
@@ -38,7 +41,28 @@ if [ "$actual" != "$expected" ]; then
 fi
 echo "package layout: ok"
 
-# The export table of the DLL as shipped.
+# Stripped binaries; their DWARF in the file that .gnu_debuglink names,
+# whose CRC-32 the link carries too.
+for binary in Pellicor.dll pellicor.exe; do
+  if "$objdump" -h "$pkg/bin/$binary" | grep -q ' \.debug_'; then
+    echo "$binary still holds debug sections" >&2
+    exit 1
+  fi
+  "$objdump" -h "$pkg/bin/$binary.debug" | grep -q ' \.debug_info ' ||
+    { echo "$binary.debug holds no .debug_info" >&2; exit 1; }
+  "${objdump%objdump}objcopy" --dump-section .gnu_debuglink="$work/$binary.link" "$pkg/bin/$binary" "$work/$binary.copy"
+  python3 - "$work/$binary.link" "$pkg/bin/$binary.debug" <<'PY'
+import sys, zlib
+link = open(sys.argv[1], "rb").read()
+name = link.split(b"\0", 1)[0]
+crc = int.from_bytes(link[(len(name) + 4) & ~3 :][:4], "little")
+want = sys.argv[2].rsplit("/", 1)[1]
+actual = zlib.crc32(open(sys.argv[2], "rb").read())
+if name.decode() != want or crc != actual:
+    sys.exit(f"debuglink names {name.decode()} with CRC {crc:#x}, not {want} with {actual:#x}")
+PY
+  echo "$binary: stripped, debug information in $binary.debug (debuglink and CRC match): ok"
+done
 cmake -DTOOL="$objdump" -DLIBRARY="$pkg/bin/Pellicor.dll" -DKIND=pe -P "$here/check-exports.cmake"
 
 "$cc" -std=c99 -Wall -Wextra -Werror -municode -I"$pkg/include" "$pkg/example/host.c" \
