@@ -5,7 +5,8 @@
 #   bin/Pellicor.dll, bin/pellicor.exe (the command, from cli/), both
 #   stripped, with their DWARF beside them (bin/*.debug),
 #   lib/Pellicor.lib (MSVC, clang-cl), lib/libPellicor.dll.a (MinGW),
-#   lib/Pellicor.def,
+#   lib/Pellicor.def, lib/cmake/Pellicor/ (CMake package, target
+#   Pellicor::pellicor), lib/pkgconfig/pellicor.pc,
 #   include/pellicor.h, example/host.c, README.txt, LICENSE.txt,
 #   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL)
 # Elsewhere (LIBDIR: lib, or lib/<multiarch> on Debian, see Packaging.cmake):
@@ -58,10 +59,15 @@ if(WIN32)
       \"-DBINARY=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${_binary}\"
       -P \"${CMAKE_CURRENT_LIST_DIR}/SplitDebugInfo.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
   endforeach()
+  # The CMake package for hosts built with CMake; the pkg-config file is
+  # made below, as for other systems.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/PellicorWindowsConfig.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pellicor RENAME PellicorConfig.cmake)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/example/host.c DESTINATION example)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/README.txt ${CMAKE_CURRENT_LIST_DIR}/../packaging/THIRD-PARTY.txt
     DESTINATION .)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../LICENSE DESTINATION . RENAME LICENSE.txt)
+  set(_pellicor_link_name Pellicor)
 
   # `cpack` in the build folder makes the same tree as a ZIP.
   if(CMAKE_SOURCE_DIR STREQUAL PROJECT_SOURCE_DIR)
@@ -86,15 +92,20 @@ else()
   # package needs no find_dependency.
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/PellicorConfig.cmake @ONLY
     CONTENT "include(\"\${CMAKE_CURRENT_LIST_DIR}/PellicorTargets.cmake\")\n")
-  write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/PellicorConfigVersion.cmake
-    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-  install(FILES ${CMAKE_BINARY_DIR}/package/PellicorConfig.cmake ${CMAKE_BINARY_DIR}/package/PellicorConfigVersion.cmake
-    DESTINATION ${_pellicor_cmakedir} COMPONENT dev)
+  install(FILES ${CMAKE_BINARY_DIR}/package/PellicorConfig.cmake DESTINATION ${_pellicor_cmakedir} COMPONENT dev)
+  set(_pellicor_link_name pellicor)
+endif()
 
-  # The .pc file finds the prefix from its own place, so that the package
-  # can be installed anywhere with `cmake --install --prefix`.
-  file(RELATIVE_PATH _pellicor_pc_up /x/${CMAKE_INSTALL_LIBDIR}/pkgconfig /x)
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/pellicor.pc @ONLY CONTENT
+# The version file also keeps a 64-bit host from taking the 32-bit DLL.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/PellicorConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/PellicorConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pellicor COMPONENT dev)
+
+# The .pc file finds the prefix from its own place, so that the package
+# can be installed anywhere with `cmake --install --prefix`.
+file(RELATIVE_PATH _pellicor_pc_up /x/${CMAKE_INSTALL_LIBDIR}/pkgconfig /x)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/pellicor.pc @ONLY CONTENT
 "prefix=\${pcfiledir}/@_pellicor_pc_up@
 libdir=\${prefix}/@CMAKE_INSTALL_LIBDIR@
 includedir=\${prefix}/@CMAKE_INSTALL_INCLUDEDIR@
@@ -102,8 +113,7 @@ includedir=\${prefix}/@CMAKE_INSTALL_INCLUDEDIR@
 Name: pellicor
 Description: Repair of damaged DVD-Video title files (VOB)
 Version: @PROJECT_VERSION@
-Libs: -L\${libdir} -lpellicor
+Libs: -L\${libdir} -l@_pellicor_link_name@
 Cflags: -I\${includedir}
 ")
-  install(FILES ${CMAKE_BINARY_DIR}/package/pellicor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
-endif()
+install(FILES ${CMAKE_BINARY_DIR}/package/pellicor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)

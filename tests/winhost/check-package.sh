@@ -32,7 +32,10 @@ example/host.c
 include/pellicor.h
 lib/Pellicor.def
 lib/Pellicor.lib
-lib/libPellicor.dll.a"
+lib/cmake/Pellicor/PellicorConfig.cmake
+lib/cmake/Pellicor/PellicorConfigVersion.cmake
+lib/libPellicor.dll.a
+lib/pkgconfig/pellicor.pc"
 actual=$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   echo "the package holds other files than expected:" >&2
