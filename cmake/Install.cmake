@@ -7,7 +7,8 @@
 #   lib/Pellicor.lib (MSVC, clang-cl), lib/libPellicor.dll.a (MinGW),
 #   lib/Pellicor.def, lib/cmake/Pellicor/ (CMake package, target
 #   Pellicor::pellicor), lib/pkgconfig/pellicor.pc,
-#   include/pellicor.h, example/host.c, README.txt, LICENSE.txt,
+#   include/pellicor.h, example/host.c, dotnet/ (C# P/Invoke), delphi/
+#   (a unit), README.txt, LICENSE.txt,
 #   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL)
 # Elsewhere (LIBDIR: lib, or lib/<multiarch> on Debian, see Packaging.cmake):
 #   LIBDIR/libpellicor.so*, include/pellicor.h, the CMake package
@@ -59,13 +60,16 @@ if(WIN32)
       \"-DBINARY=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${_binary}\"
       -P \"${CMAKE_CURRENT_LIST_DIR}/SplitDebugInfo.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
   endforeach()
-  # The CMake package for hosts built with CMake; the pkg-config file is
-  # made below, as for other systems.
+  # What hosts build with: the CMake package and the pkg-config file below
+  # (MinGW), the P/Invoke declarations (.NET), a unit (Delphi, Free
+  # Pascal).
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/PellicorWindowsConfig.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pellicor RENAME PellicorConfig.cmake)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/example/host.c DESTINATION example)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/README.txt ${CMAKE_CURRENT_LIST_DIR}/../packaging/THIRD-PARTY.txt
-    DESTINATION .)
+  set(_pellicor_packaging ${CMAKE_CURRENT_LIST_DIR}/../packaging)
+  install(FILES ${_pellicor_packaging}/dotnet/Pellicor.cs ${_pellicor_packaging}/dotnet/RepairExample.cs DESTINATION dotnet)
+  install(FILES ${_pellicor_packaging}/delphi/Pellicor.pas ${_pellicor_packaging}/delphi/RepairExample.dpr DESTINATION delphi)
+  install(FILES ${_pellicor_packaging}/example/host.c DESTINATION example)
+  install(FILES ${_pellicor_packaging}/README.txt ${_pellicor_packaging}/THIRD-PARTY.txt DESTINATION .)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../LICENSE DESTINATION . RENAME LICENSE.txt)
   set(_pellicor_link_name Pellicor)
 

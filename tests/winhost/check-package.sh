@@ -28,6 +28,10 @@ bin/Pellicor.dll
 bin/Pellicor.dll.debug
 bin/pellicor.exe
 bin/pellicor.exe.debug
+delphi/Pellicor.pas
+delphi/RepairExample.dpr
+dotnet/Pellicor.cs
+dotnet/RepairExample.cs
 example/host.c
 include/pellicor.h
 lib/Pellicor.def
