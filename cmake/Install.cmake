@@ -8,7 +8,7 @@
 #   lib/Pellicor.def, lib/cmake/Pellicor/ (CMake package, target
 #   Pellicor::pellicor), lib/pkgconfig/pellicor.pc,
 #   include/pellicor.h, example/host.c, dotnet/ (C# P/Invoke), delphi/
-#   (a unit), README.txt, LICENSE.txt,
+#   (a unit), python/ (the Python module), README.txt, LICENSE.txt,
 #   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL)
 # Elsewhere (LIBDIR: lib, or lib/<multiarch> on Debian, see Packaging.cmake):
 #   LIBDIR/libpellicor.so*, include/pellicor.h, the CMake package
@@ -60,14 +60,17 @@ if(WIN32)
       \"-DBINARY=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${_binary}\"
       -P \"${CMAKE_CURRENT_LIST_DIR}/SplitDebugInfo.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
   endforeach()
+
   # What hosts build with: the CMake package and the pkg-config file below
   # (MinGW), the P/Invoke declarations (.NET), a unit (Delphi, Free
-  # Pascal).
+  # Pascal), the Python module.
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/PellicorWindowsConfig.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pellicor RENAME PellicorConfig.cmake)
   set(_pellicor_packaging ${CMAKE_CURRENT_LIST_DIR}/../packaging)
   install(FILES ${_pellicor_packaging}/dotnet/Pellicor.cs ${_pellicor_packaging}/dotnet/RepairExample.cs DESTINATION dotnet)
   install(FILES ${_pellicor_packaging}/delphi/Pellicor.pas ${_pellicor_packaging}/delphi/RepairExample.dpr DESTINATION delphi)
+  install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../python/pellicor DESTINATION python FILES_MATCHING PATTERN "*.py")
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../python/README.md DESTINATION python)
   install(FILES ${_pellicor_packaging}/example/host.c DESTINATION example)
   install(FILES ${_pellicor_packaging}/README.txt ${_pellicor_packaging}/THIRD-PARTY.txt DESTINATION .)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../LICENSE DESTINATION . RENAME LICENSE.txt)

@@ -4,13 +4,15 @@
 # WORK_DIR/pellicor-win32, where the other package checks take it from.
 # Checks its layout, its stripped binaries and their debug files, the
 # packaged DLL's export table, builds the example host against the MinGW
-# import library and runs it, and runs the command.
-#   check-package.sh BUILD_DIR WORK_DIR CC OBJDUMP CASES_DIR EMULATOR
+# import library and runs it, runs the command, and repairs with the
+# packaged Python module.
+#   check-package.sh BUILD_DIR WORK_DIR CC OBJDUMP CASES_DIR EMULATOR NATIVE_PREFIX
+# NATIVE_PREFIX holds the installed native library (native-reference.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/package-steps.sh"
-build=${1:?usage: check-package.sh BUILD_DIR WORK_DIR CC OBJDUMP CASES_DIR EMULATOR}
-work=${2:?} cc=${3:?} objdump=${4:?} cases=${5:?} emulator=${6:?}
+build=${1:?usage: check-package.sh BUILD_DIR WORK_DIR CC OBJDUMP CASES_DIR EMULATOR NATIVE_PREFIX}
+work=${2:?} cc=${3:?} objdump=${4:?} cases=${5:?} emulator=${6:?} native_prefix=${7:?}
 pkg=$work/pellicor-win32
 rm -rf "$work"
 mkdir -p "$work/run" "$work/unzip"
@@ -39,7 +41,14 @@ lib/Pellicor.lib
 lib/cmake/Pellicor/PellicorConfig.cmake
 lib/cmake/Pellicor/PellicorConfigVersion.cmake
 lib/libPellicor.dll.a
-lib/pkgconfig/pellicor.pc"
+lib/pkgconfig/pellicor.pc
+python/README.md
+python/pellicor/__init__.py
+python/pellicor/_library.py
+python/pellicor/_paths.py
+python/pellicor/codes.py
+python/pellicor/job.py
+python/pellicor/repair.py"
 actual=$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   echo "the package holds other files than expected:" >&2
@@ -87,3 +96,11 @@ echo "pellicor.exe imports from: $dlls"
 mkdir -p "$work/command"
 repair_like_native "$emulator" "$cases" "$work/command" "$pkg/bin/pellicor.exe" repair -q
 
+# The packaged Python module holds all it needs: without a Windows Python
+# here it runs natively, on the native library.
+native_library=$(find "$native_prefix" -name libpellicor.so.1 | head -n 1)
+PYTHONPATH=$pkg/python PELLICOR_LIBRARY=$native_library PYTHONDONTWRITEBYTECODE=1 python3 -c '
+import sys, pellicor
+pellicor.repair(sys.argv[1], sys.argv[2])' "$cases/junk-front.vob" "$work/python.vob" >/dev/null
+cmp "$work/python.vob" "$cases/junk-front.native.vob"
+echo "the packaged Python module repaired junk-front.vob as the native build does: ok"
