@@ -9,6 +9,8 @@ find_program(CMAKE_C_COMPILER NAMES ${_triple}-gcc-posix ${_triple}-gcc REQUIRED
 find_program(CMAKE_CXX_COMPILER NAMES ${_triple}-g++-posix ${_triple}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${_triple}-windres)
 find_program(PELLICOR_DLLTOOL NAMES ${_triple}-dlltool)
+# The import library for MSVC-style linkers (cmake/Install.cmake).
+find_program(PELLICOR_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
 find_program(PELLICOR_OBJDUMP NAMES ${_triple}-objdump)
 set(CMAKE_FIND_ROOT_PATH /usr/${_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

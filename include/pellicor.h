@@ -19,6 +19,14 @@
 #define PELLICOR_VERSION_MAJOR 1
 #define PELLICOR_VERSION_MINOR 0
 #define PELLICOR_VERSION_PATCH 0
+/* One number to compare (10000 * major + 100 * minor + patch) and the
+ * dotted form, "1.0.0"; both follow the three above. */
+#define PELLICOR_VERSION (PELLICOR_VERSION_MAJOR * 10000 + PELLICOR_VERSION_MINOR * 100 + PELLICOR_VERSION_PATCH)
+#define PELLICOR_QUOTE_(x) #x
+#define PELLICOR_EXPAND_AND_QUOTE_(x) PELLICOR_QUOTE_(x)
+#define PELLICOR_VERSION_STRING                                                                                        \
+    PELLICOR_EXPAND_AND_QUOTE_(PELLICOR_VERSION_MAJOR)                                                                 \
+    "." PELLICOR_EXPAND_AND_QUOTE_(PELLICOR_VERSION_MINOR) "." PELLICOR_EXPAND_AND_QUOTE_(PELLICOR_VERSION_PATCH)
 
 /* Calling convention of every export and of the callback: stdcall on
  * 32-bit Windows (the callee removes its arguments), the default elsewhere. */
@@ -63,6 +71,15 @@ typedef wchar_t pellicor_char16;
 typedef char16_t pellicor_char16;
 #else
 typedef uint_least16_t pellicor_char16;
+#endif
+
+/* A path literal of pellicor_char16: PELLICOR_TEXT("damaged.vob") is
+ * L"damaged.vob" on Windows and u"damaged.vob" elsewhere. Not defined for
+ * C before C11 on POSIX, which has no such literal. */
+#if defined(_WIN32)
+#define PELLICOR_TEXT(s) L##s
+#elif (defined(__cplusplus) && __cplusplus >= 201103L) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
+#define PELLICOR_TEXT(s) u##s
 #endif
 
 /* Opaque job handle, valid from Pellicor_Init until Pellicor_Uninit. */
@@ -152,6 +169,19 @@ PELLICOR_API int32_t PELLICOR_CALL GetRetCode(PELLICOR_HANDLE hJob);
  * event on, never a mix of old and new. Takes no lock and never waits; may
  * be called from the callback. */
 PELLICOR_API void PELLICOR_CALL SetCallback(PELLICOR_HANDLE hJob, RepairCallback pfnCallback, void *pUserData);
+
+/* The eight functions as pointer types, for hosts that resolve them at run
+ * time: PFN_StartRepair pfnStart = (PFN_StartRepair)GetProcAddress(hDll,
+ * "StartRepair"). Each has the prototype and the contract of its function. */
+typedef PELLICOR_HANDLE(PELLICOR_CALL *PFN_Pellicor_Init)(const pellicor_char16 *pszSrcPath,
+                                                          const pellicor_char16 *pszDstPath);
+typedef PELLICOR_BOOL(PELLICOR_CALL *PFN_Pellicor_Uninit)(PELLICOR_HANDLE hJob);
+typedef PELLICOR_BOOL(PELLICOR_CALL *PFN_StartRepair)(PELLICOR_HANDLE hJob);
+typedef PELLICOR_BOOL(PELLICOR_CALL *PFN_StopRepair)(PELLICOR_HANDLE hJob);
+typedef PELLICOR_BOOL(PELLICOR_CALL *PFN_SetProcPercRange)(PELLICOR_HANDLE hJob, int32_t nLow, int32_t nHigh);
+typedef int32_t(PELLICOR_CALL *PFN_GetProcPercValue)(PELLICOR_HANDLE hJob);
+typedef int32_t(PELLICOR_CALL *PFN_GetRetCode)(PELLICOR_HANDLE hJob);
+typedef void(PELLICOR_CALL *PFN_SetCallback)(PELLICOR_HANDLE hJob, RepairCallback pfnCallback, void *pUserData);
 
 /* The name of a result code, for messages. */
 static PELLICOR_INLINE const char *PellicorRetCodeName(int32_t nCode)

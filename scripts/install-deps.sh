@@ -12,8 +12,9 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   ffmpeg
   libdvdread-dev libdvdnav-dev dvdauthor genisoimage
-  g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
+  g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 icoutils
   wine wine32:i386
+  llvm lld mono-mcs mono-runtime fp-compiler
   hyperfine time python3 python3-pytest python3-jsonschema pkg-config
   dpkg-dev file lintian help2man man-db bash-completion
   gddrescue

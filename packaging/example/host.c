@@ -3,10 +3,9 @@
  * progress, and exits with 0 when the repair succeeded.
  *   host SOURCE.VOB TARGET.VOB
  * MinGW-w64:  i686-w64-mingw32-gcc -municode -I include example/host.c -L lib -lPellicor -o host.exe
- * Other tool chains: make an import library from lib/Pellicor.def
- * (e.g. `lib /def:Pellicor.def /machine:x86`), or resolve the eight
- * functions with GetProcAddress. Pellicor.dll must lie beside host.exe or
- * on the DLL search path. */
+ * MSVC:       cl /W4 /I include example\host.c lib\Pellicor.lib
+ * Or resolve the eight functions with GetProcAddress (the header's PFN_
+ * types). Pellicor.dll must lie beside host.exe or on the DLL search path. */
 #include <stdio.h>
 #include <windows.h>
 

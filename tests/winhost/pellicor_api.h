@@ -7,15 +7,17 @@
 
 #include "pellicor.h"
 
+/* The header's own pointer types: a host that resolves the functions by
+ * name uses exactly these. */
 typedef struct PellicorApi {
-    PELLICOR_HANDLE(PELLICOR_CALL *Init)(const pellicor_char16 *pszSrc, const pellicor_char16 *pszDst);
-    PELLICOR_BOOL(PELLICOR_CALL *Uninit)(PELLICOR_HANDLE hJob);
-    PELLICOR_BOOL(PELLICOR_CALL *StartRepair)(PELLICOR_HANDLE hJob);
-    PELLICOR_BOOL(PELLICOR_CALL *StopRepair)(PELLICOR_HANDLE hJob);
-    PELLICOR_BOOL(PELLICOR_CALL *SetProcPercRange)(PELLICOR_HANDLE hJob, int32_t nLow, int32_t nHigh);
-    int32_t(PELLICOR_CALL *GetProcPercValue)(PELLICOR_HANDLE hJob);
-    int32_t(PELLICOR_CALL *GetRetCode)(PELLICOR_HANDLE hJob);
-    void(PELLICOR_CALL *SetCallback)(PELLICOR_HANDLE hJob, RepairCallback pfn, void *pUser);
+    PFN_Pellicor_Init Init;
+    PFN_Pellicor_Uninit Uninit;
+    PFN_StartRepair StartRepair;
+    PFN_StopRepair StopRepair;
+    PFN_SetProcPercRange SetProcPercRange;
+    PFN_GetProcPercValue GetProcPercValue;
+    PFN_GetRetCode GetRetCode;
+    PFN_SetCallback SetCallback;
 } PellicorApi;
 
 #endif
