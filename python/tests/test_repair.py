@@ -18,7 +18,8 @@ def test_repair_writes_what_the_command_writes(sample, command, tmp_path):
     data = (tmp_path / "module.vob").read_bytes()
     assert data and len(data) % PACK == 0
     assert data == (tmp_path / "command.vob").read_bytes()
-    assert seen == sorted(seen) and seen[-1] == 100
+    # Told of each change once, not of every read.
+    assert all(a < b for a, b in zip(seen, seen[1:])) and seen[-1] == 100, seen
 
 
 def _not_a_stream(tmp_path):
