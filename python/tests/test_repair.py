@@ -151,3 +151,21 @@ def test_name_not_in_utf8_is_refused(tmp_path):
     with pytest.raises(ValueError, match="not valid UTF-8"):
         pellicor.repair(src, tmp_path / "out.vob")
 
+
+DIAGNOSTICS = """
+import contextlib, io, sys
+import pellicor
+caught = io.StringIO()
+with contextlib.redirect_stdout(caught):
+    pellicor.repair(sys.argv[1], sys.argv[2])
+print("caught:", repr(caught.getvalue()))
+"""
+
+
+def test_the_library_prints_on_the_process_standard_output(sample, tmp_path):
+    # As the README says: on descriptor 1, past sys.stdout.
+    run = subprocess.run([sys.executable, "-c", DIAGNOSTICS, sample, tmp_path / "out.vob"],
+                         env=dict(os.environ, PYTHONPATH=str(REPO / "python")), capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    assert "caught: ''" in run.stdout
+    assert "CheckFile" in run.stdout
