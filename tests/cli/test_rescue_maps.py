@@ -219,6 +219,23 @@ class BoundedRescueTest(Dir):
                          (0, unittest.mock.ANY, ""))
         self.assertEqual(read(self.path("again.vob")), read(self.path("out.vob")))
 
+    def test_a_time_limit_leaves_bad_untrimmed_and_untried_areas_apart(self):
+        # A long run of bad sectors first: the rescue skips into it, trims
+        # it from both ends, and scrapes its inside until half the time is
+        # spent. Then isolated ones, each a failed read of its own, more of
+        # them than the rest of the time allows: the reads past the limit
+        # are not tried at all.
+        data = read(stream("ntsc.vob")) * 20
+        run = set(range(300, 500))
+        isolated = {1000 + 40 * i for i in range(300)}
+        areas = self.rescue(data, run | isolated, 4)
+        self.assertTrue(areas["/"], "no area trimmed and left unscraped")
+        self.assertLessEqual(areas["/"], run)
+        self.assertTrue(areas["?"] & isolated, "no bad sector left untried")
+        # Untried areas hold readable sectors too: those of the reads never
+        # split.
+        self.assertTrue(areas["?"] - isolated)
+
     def test_ctrl_c_stops_within_one_sector_read(self):
         clip = read(stream("ntsc.vob"))
         bad = set(range(300, 2300))
