@@ -448,6 +448,13 @@ class ListScanTest(Titles):
             self.assertEqual((code, err), (0, ""))
             self.assertEqual(out, expected.format(name=source, kind=kind))
 
+        # A PAL title's frames are 25 a second: 4 s and 13 frames.
+        pal = fixture("pal")
+        size = os.path.getsize(os.path.join(pal, "VIDEO_TS", "VTS_01_1.VOB"))
+        self.assertEqual(run(["list", pal]), (0, f"{pal}: DVD-Video folder\n  VTS_01: 1 part, {size} bytes\n"
+                                                 f"    VTS_01_1.VOB   {size} bytes\n"
+                                                 "    title 1: 2 chapters, 0:00:04.520\n", ""))
+
     def test_scan_reports_each_title_set_in_text_and_json(self):
         code, out, err = run(["scan", "--json", "--menus", self.image])
         self.assertEqual(code, 0, err)
