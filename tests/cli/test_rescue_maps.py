@@ -41,6 +41,17 @@ def stale(data, pack, count):
     return bytes(out)
 
 
+def runs(sectors):
+    """(first, count) of each run of consecutive sectors, in order."""
+    out = []
+    for s in sorted(sectors):
+        if out and out[-1][0] + out[-1][1] == s:
+            out[-1][1] += 1
+        else:
+            out.append([s, 1])
+    return [tuple(r) for r in out]
+
+
 def bad_areas(path, statuses="?*/-"):
     """Sector numbers of every area of the map that is not finished (or of
     the statuses given), as ddrescue's own tool lists them (and so accepts
@@ -197,6 +208,17 @@ class BoundedRescueTest(Dir):
         self.assertLessEqual(bad, areas["-"] | areas["/"] | areas["?"])
         # Not every bad sector could be tried: the limit stopped the rescue.
         self.assertLess(len(areas["-"]), len(bad))
+
+        # The map and an image of the same medium whose bad sectors hold
+        # stale packs give the rescue's target again: the map tells exactly
+        # which sectors the target lacks, whatever the rescue managed.
+        image = bytearray(data)
+        for first, count in runs(bad):
+            image[first * PACK:(first + count) * PACK] = stale(data, first, count)
+        write(self.path("image.vob"), image)
+        self.assertEqual(self.run_command(["repair", "--mapfile", "out.vob.map", "image.vob", "again.vob"]),
+                         (0, unittest.mock.ANY, ""))
+        self.assertEqual(read(self.path("again.vob")), read(self.path("out.vob")))
         return areas
 
     def test_bounded_rescue_keeps_its_bound_and_maps_what_it_did(self):
@@ -206,18 +228,6 @@ class BoundedRescueTest(Dir):
         step = len(data) // PACK // 10
         bad = {r * step + 300 + i for r in range(10) for i in range(1000)}
         self.rescue(data, bad, 30)
-
-        # The map and an image of the same medium whose bad sectors hold
-        # stale packs give the rescue's target again: the map tells exactly
-        # which sectors the target lacks.
-        image = bytearray(data)
-        for r in range(10):
-            first = r * step + 300
-            image[first * PACK:(first + 1000) * PACK] = stale(data, first, 1000)
-        write(self.path("image.vob"), image)
-        self.assertEqual(self.run_command(["repair", "--mapfile", "out.vob.map", "image.vob", "again.vob"]),
-                         (0, unittest.mock.ANY, ""))
-        self.assertEqual(read(self.path("again.vob")), read(self.path("out.vob")))
 
     def test_a_time_limit_leaves_bad_untrimmed_and_untried_areas_apart(self):
         # A long run of bad sectors first: the rescue skips into it, trims
