@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "ScrambleCheck.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace pellicor {
@@ -37,9 +38,16 @@ ScrambleVerdict CheckScrambling(const PellicorExtSource &source, int64_t llSize)
     std::vector<uint8_t> v(size_t(kPacksPerStretch) * kPack);
     int nScrambled = 0, nMedia = 0, nReadable = 0;
     for (int nQuarter = 0; nQuarter < 4; ++nQuarter) {
+        // Each stretch ends where the next quarter begins: in a title
+        // shorter than four stretches, a pack looked at twice would count
+        // its damage twice.
         const int64_t llFirst = llPacks * nQuarter / 4;
+        const int64_t llCount = std::min<int64_t>(kPacksPerStretch, llPacks * (nQuarter + 1) / 4 - llFirst);
+        if (llCount <= 0)
+            continue;
         int nError = 0;
-        const uint32_t nGot = source.pfnReadAt(source.pContext, v.data(), uint32_t(v.size()), llFirst * kPack, &nError);
+        const uint32_t nGot =
+            source.pfnReadAt(source.pContext, v.data(), uint32_t(llCount * kPack), llFirst * kPack, &nError);
         nReadable += nGot > 0 ? 1 : 0;
         for (uint32_t n = 0; n + kPack <= nGot; n += kPack)
             CountScrambledPackets(v.data() + n, nScrambled, nMedia);

@@ -2,12 +2,88 @@
 """pellicor.repair: one call, real files, the built library."""
 import os
 import subprocess
+import sys
 
 import pytest
 
 import pellicor
-from conftest import PACK
+from conftest import PACK, REPO
 from pellicor import RepairError, ResultCode
+
+sys.path.insert(0, str(REPO / "tests" / "cli"))
+import faultfs  # noqa: E402
+
+WHOLE = 752 * PACK  # what a repair of the sample keeps
+
+
+@pytest.mark.parametrize("overwrite", [False, True], ids=["kept", "overwritten"])
+@pytest.mark.parametrize("kind", ["file", "link to nothing"])
+def test_an_existing_target_is_replaced_only_when_asked(sample, tmp_path, overwrite, kind):
+    target = tmp_path / "out.vob"
+    if kind == "file":
+        target.write_bytes(b"old")
+    else:
+        target.symlink_to(tmp_path / "nothing")
+    if overwrite:
+        assert pellicor.repair(sample, target, overwrite=True) is ResultCode.OK
+        assert not target.is_symlink() and target.stat().st_size == WHOLE
+    else:
+        with pytest.raises(FileExistsError):
+            pellicor.repair(sample, target)
+        assert target.is_symlink() if kind != "file" else target.read_bytes() == b"old"
+    assert os.listdir(tmp_path) == ["out.vob"]
+
+
+@pytest.mark.parametrize("overwrite", [False, True], ids=["kept", "overwritten"])
+def test_a_folder_as_target_is_refused_before_the_repair(sample, tmp_path, overwrite):
+    seen = []
+    with pytest.raises(IsADirectoryError):
+        pellicor.repair(sample, tmp_path, progress=seen.append, overwrite=overwrite)
+    assert seen == [] and os.listdir(tmp_path) == []
+
+
+def _stop_at_first_progress(value):
+    raise KeyboardInterrupt
+
+
+def _read_fails_mid_copy(sample, tmp_path):
+    """The sample on a file system whose sector 300 fails to read."""
+    os.mkdir(tmp_path / "mnt")
+    fs = faultfs.FaultyFile(str(tmp_path / "mnt"), sample.read_bytes(), {300})
+    try:
+        return fs, fs.__enter__()
+    except faultfs.Unavailable as exc:
+        pytest.skip(str(exc))
+
+
+@pytest.mark.parametrize("keep_partial", [False, True], ids=["removed", "kept"])
+@pytest.mark.parametrize("end", ["stopped", "read failed"])
+def test_a_repair_that_ends_early_leaves_no_partial_file_unless_asked(sample, tmp_path, keep_partial, end):
+    out = tmp_path / "out"
+    out.mkdir()
+    target = out / "part.vob"
+    fs = None
+    if end == "stopped":
+        with pytest.raises(KeyboardInterrupt):
+            pellicor.repair(sample, target, progress=_stop_at_first_progress, keep_partial=keep_partial)
+    else:
+        fs, src = _read_fails_mid_copy(sample, tmp_path)
+        try:
+            with pytest.raises(RepairError) as caught:
+                pellicor.repair(src, target, keep_partial=keep_partial)
+        finally:
+            fs.__exit__()
+        assert caught.value.code is ResultCode.E_READ_SOURCE
+    if not keep_partial:
+        assert os.listdir(out) == []
+        return
+    assert os.listdir(out) == ["part.vob"]
+    # Whole packs, as far as the copy came: what a full repair begins with.
+    kept = target.read_bytes()
+    pellicor.repair(sample, tmp_path / "whole.vob")
+    assert len(kept) % PACK == 0 and kept == (tmp_path / "whole.vob").read_bytes()[:len(kept)]
+    if end == "read failed":
+        assert 0 < len(kept) <= 300 * PACK
 
 
 def test_repair_writes_what_the_command_writes(sample, command, tmp_path):
@@ -18,7 +94,9 @@ def test_repair_writes_what_the_command_writes(sample, command, tmp_path):
     data = (tmp_path / "module.vob").read_bytes()
     assert data and len(data) % PACK == 0
     assert data == (tmp_path / "command.vob").read_bytes()
-    assert seen == sorted(seen) and seen[-1] == 100
+    # Told of each change once, not of every read.
+    assert all(a < b for a, b in zip(seen, seen[1:])) and seen[-1] == 100, seen
+    assert sorted(os.listdir(tmp_path)) == ["command.vob", "module.vob"]
 
 
 def _not_a_stream(tmp_path):
@@ -49,6 +127,7 @@ def test_failures_raise_their_code(sample, tmp_path, make_paths, code):
     # These fail before the copy: no event, and the source is untouched.
     assert seen == []
     assert sample.read_bytes() == before
+    assert not any(name.startswith(".") or name == "out.vob" for name in os.listdir(tmp_path))
 
 
 def test_exception_in_progress_comes_out_of_repair(sample, tmp_path):
@@ -71,3 +150,22 @@ def test_name_not_in_utf8_is_refused(tmp_path):
     src = os.fsencode(tmp_path) + b"/caf\xe9.vob"
     with pytest.raises(ValueError, match="not valid UTF-8"):
         pellicor.repair(src, tmp_path / "out.vob")
+
+
+DIAGNOSTICS = """
+import contextlib, io, sys
+import pellicor
+caught = io.StringIO()
+with contextlib.redirect_stdout(caught):
+    pellicor.repair(sys.argv[1], sys.argv[2])
+print("caught:", repr(caught.getvalue()))
+"""
+
+
+def test_the_library_prints_on_the_process_standard_output(sample, tmp_path):
+    # As the README says: on descriptor 1, past sys.stdout.
+    run = subprocess.run([sys.executable, "-c", DIAGNOSTICS, sample, tmp_path / "out.vob"],
+                         env=dict(os.environ, PYTHONPATH=str(REPO / "python")), capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    assert "caught: ''" in run.stdout
+    assert "CheckFile" in run.stdout

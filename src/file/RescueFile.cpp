@@ -309,11 +309,36 @@ int64_t RescueFile::RescueRange(uint8_t *pOut, int64_t llPos, int64_t llEnd)
     return llDone - llPos;
 }
 
+void RescueFile::TakePlainRead(uint8_t *pBuf, uint32_t nLen, int64_t llPos)
+{
+    // What a reader returns and what the map says of it must agree: the
+    // engine keeps what it read last of each byte, and a later pass over
+    // the map's image trusts exactly the sectors the map calls finished.
+    // A sector left untried when the time ran out reads well when the scan
+    // window reads its tail again.
+    const int64_t llEnd = llPos + nLen;
+    auto it = m_mUnread.lower_bound(llPos / RESCUE_SECTOR_SIZE);
+    while (it != m_mUnread.end() && it->first * RESCUE_SECTOR_SIZE < llEnd) {
+        const int64_t llSector = it->first * RESCUE_SECTOR_SIZE;
+        const int64_t llSectorEnd = std::min<int64_t>(llSector + RESCUE_SECTOR_SIZE, m_llSize);
+        if (llSector >= llPos && llSectorEnd <= llEnd) {
+            it = m_mUnread.erase(it);
+            continue;
+        }
+        const int64_t llFrom = std::max(llSector, llPos), llTo = std::min(llSectorEnd, llEnd);
+        if (llTo > llFrom)
+            std::memset(pBuf + (llFrom - llPos), 0, size_t(llTo - llFrom));
+        ++it;
+    }
+}
+
 uint32_t RescueFile::Read(void *pBuf, uint32_t nLen)
 {
     m_bError = false;
     int64_t llStart = m_pInner->Tell();
     uint32_t nDone = m_pInner->Read(pBuf, nLen);
+    if (llStart >= 0 && !m_mUnread.empty())
+        TakePlainRead(static_cast<uint8_t *>(pBuf), nDone, llStart);
     if (nDone == nLen || !m_pInner->HasError())
         return nDone;
     if (llStart < 0) {

@@ -100,6 +100,10 @@ private:
     // Whether a pass may read one more sector: no stop, and time left (for
     // scraping and retries, half of it).
     bool MayRead(bool bLatePass);
+    // A plain read gave pBuf, nLen bytes from llPos: the unread sectors it
+    // covered whole are read now; of those it covered in part, the bytes it
+    // gave are made zeros, as the sector's other bytes were.
+    void TakePlainRead(uint8_t *pBuf, uint32_t nLen, int64_t llPos);
 
     FileEx *m_pInner;
     int64_t m_llSize;

@@ -8,8 +8,10 @@ it needs no library, only the right to mount (root).
         ...  # path reads as data, except those 2048-byte sectors
 
 With delay (seconds), each failing read fails only after that long, as a
-drive's retries of a bad sector make it wait; failing reads are counted.
+drive's retries of a bad sector make it wait; failing reads are counted,
+and those of one sector alone also by sector.
 """
+import collections
 import ctypes
 import errno
 import os
@@ -45,6 +47,7 @@ class FaultyFile:
         self.bad = set(bad_sectors)
         self.delay = delay
         self.failed_reads = 0
+        self.sector_reads = collections.Counter()  # failed reads of one sector alone, by sector
         self.opcodes = set()  # every kind of request the kernel made
         self.fd = -1
         self.thread = None
@@ -76,8 +79,11 @@ class FaultyFile:
         if opcode == OP_READ:
             _, offset, size = struct.unpack_from("<QQI", body)
             end = min(offset + size, len(self.data))
-            if any(s in self.bad for s in range(offset // SECTOR, (max(end, offset + 1) - 1) // SECTOR + 1)):
+            first, last = offset // SECTOR, (max(end, offset + 1) - 1) // SECTOR
+            if any(s in self.bad for s in range(first, last + 1)):
                 self.failed_reads += 1
+                if first == last:
+                    self.sector_reads[first] += 1
                 if self.delay:
                     time.sleep(self.delay)
                 return -errno.EIO, b""

@@ -829,13 +829,8 @@ class RescueCases:
 
     def mount(self, data):
         os.mkdir(self.path("mnt"))
-        fs = faultfs.FaultyFile(self.path("mnt"), data, self.BAD)
-        try:
-            src = fs.__enter__()
-        except faultfs.Unavailable as e:
-            self.skipTest(str(e))
-        self.addCleanup(fs.__exit__)
-        return src
+        self.fs = faultfs.FaultyFile(self.path("mnt"), data, self.BAD)
+        return self.fs.mount(self)
 
     def test_read_error_and_rescue(self):
         data = read(SAMPLE)
@@ -907,6 +902,16 @@ class RescueCases:
         # aligned sectors, so the readable neighbours of a bad one survive.
         self.assertIn("  unreadable sectors:     3, read as zeros: 1 at 614400, 2 at 1024000\n", out)
         self.assertEqual(read(self.path("out.vob")), read(self.path("z.vob")))
+
+    def test_each_bad_sector_is_read_once_and_then_retries_times(self):
+        src = self.mount(read(SAMPLE))
+        for option, retries in [([], 1), (["--retries", "0"], 0), (["--retries=2"], 2), (["--retries", "5"], 5)]:
+            with self.subTest(option=option):
+                self.fs.sector_reads.clear()
+                status, out, err = self.run_command(["repair", "-f", "--rescue"] + option + [src, "out.vob"])
+                self.assertEqual((status, err), (0, ""))
+                self.assertIn("  unreadable sectors:     3, read as zeros: 1 at 614400, 2 at 1024000\n", out)
+                self.assertEqual(dict(self.fs.sector_reads), {s: 1 + retries for s in self.BAD})
 
 
 class RescueTest(RescueCases, Dir):

@@ -41,10 +41,22 @@ def stale(data, pack, count):
     return bytes(out)
 
 
-def bad_areas(path):
-    """Sector numbers of every area of the map that is not finished, as
-    ddrescue's own tool lists them (and so accepts the map)."""
-    p = subprocess.run(["ddrescuelog", "-b2048", "-l?*/-", path], capture_output=True, text=True)
+def runs(sectors):
+    """(first, count) of each run of consecutive sectors, in order."""
+    out = []
+    for s in sorted(sectors):
+        if out and out[-1][0] + out[-1][1] == s:
+            out[-1][1] += 1
+        else:
+            out.append([s, 1])
+    return [tuple(r) for r in out]
+
+
+def bad_areas(path, statuses="?*/-"):
+    """Sector numbers of every area of the map that is not finished (or of
+    the statuses given), as ddrescue's own tool lists them (and so accepts
+    the map)."""
+    p = subprocess.run(["ddrescuelog", "-b2048", "-l" + statuses, path], capture_output=True, text=True)
     if p.returncode != 0:
         raise AssertionError("ddrescuelog refuses the map: " + p.stderr)
     return {int(n) for n in p.stdout.split()}
@@ -160,60 +172,79 @@ class MapfileTest(Dir):
 
 
 class BoundedRescueTest(Dir):
-    """10,000 bad sectors that each take 20 ms to fail: a rescue that read
-    every one would take over 200 s; --time-limit bounds it."""
+    """Bad sectors that each take 20 ms to fail, more of them than the time
+    limit lets the rescue try. What the rescue may do in the time depends on
+    how busy the machine is; what it did is told by the map and by the
+    file system, which counts every sector tried alone."""
 
-    RUNS = 10  # runs of bad sectors, 1,000 each, spread over the stream
     DELAY = 0.020
-    LIMIT = 30
 
-    def test_bounded_rescue_reads_every_good_sector_and_maps_the_bad_ones(self):
-        clip = read(stream("ntsc.vob"))
-        data = clip * 20
-        sectors = len(data) // PACK
-        step = sectors // self.RUNS
-        bad = {r * step + 300 + i for r in range(self.RUNS) for i in range(1000)}
-        self.assertEqual(len(bad), 10_000)
-        zeroed = bytearray(data)
-        for s in bad:
-            zeroed[s * PACK:(s + 1) * PACK] = bytes(PACK)
-        write(self.path("zeroed.vob"), zeroed)
-
+    def rescue(self, data, bad, limit):
+        """Rescues data off a medium whose bad sectors fail slowly, under
+        limit seconds, into out.vob: the map's areas by status, and the
+        failed reads of one sector, by sector."""
         os.mkdir(self.path("mnt"))
         fs = faultfs.FaultyFile(self.path("mnt"), data, bad, delay=self.DELAY)
         src = fs.mount(self)
-
         start = time.monotonic()
         status, out, err = self.run_command(["repair", "-q", "--rescue", "--retries", "1", "--time-limit",
-                                             f"{self.LIMIT}s", src, "out.vob"])
-        elapsed = time.monotonic() - start
+                                             f"{limit}s", src, "out.vob"])
         print(f"\nbounded rescue of {len(bad)} bad sectors at {self.DELAY * 1000:.0f} ms a failed read: "
-              f"{elapsed:.1f} s, {fs.failed_reads} failed reads; bound {self.LIMIT} s of rescue plus the plain "
-              f"reads (every bad sector read once would take {len(bad) * self.DELAY:.0f} s)", file=sys.stderr)
+              f"{time.monotonic() - start:.1f} s, {sum(fs.sector_reads.values())} failed reads of one sector, "
+              f"{fs.failed_reads} in all (every bad sector tried once would take {len(bad) * self.DELAY:.0f} s)",
+              file=sys.stderr)
         self.assertEqual((status, err), (0, ""))
-        # The bound the options set: the time limit, plus the plain reads and
-        # one failed read per load past it.
-        self.assertLess(elapsed, 2 * self.LIMIT)
-
-        # No fewer packs than reading every sector once: the stream with its
-        # bad sectors zeroed, repaired, is what that gives.
-        self.assertEqual(self.run_command(["repair", "zeroed.vob", "z.vob"])[0], 0)
-        self.assertGreaterEqual(os.path.getsize(self.path("out.vob")), os.path.getsize(self.path("z.vob")))
-
-        # The map beside the target: ddrescue's tool takes it, and what it
-        # shows as not finished is exactly the failing sectors.
-        self.assertEqual(bad_areas(self.path("out.vob.map")), bad)
+        areas = {status: bad_areas(self.path("out.vob.map"), status) for status in "-/?"}
+        tried = fs.sector_reads
+        # The bound the option sets, on what the limit limits: each of those
+        # reads took at least the delay, and none began past the limit. Load
+        # only makes each slower, and so fewer.
+        self.assertLessEqual(sum(tried.values()), limit / self.DELAY + 1)
+        self.assertLessEqual(max(tried.values()), 2)  # once, and one retry
+        # Tried and bad is what the reader tried alone; what it did not try
+        # alone it may not call bad, and never calls a bad sector read.
+        self.assertEqual(areas["-"], set(tried))
+        self.assertLessEqual(areas["/"], bad)
+        self.assertLessEqual(bad, areas["-"] | areas["/"] | areas["?"])
+        # Not every bad sector could be tried: the limit stopped the rescue.
+        self.assertLess(len(areas["-"]), len(bad))
 
         # The map and an image of the same medium whose bad sectors hold
-        # stale packs give the rescue's target again.
+        # stale packs give the rescue's target again: the map tells exactly
+        # which sectors the target lacks, whatever the rescue managed.
         image = bytearray(data)
-        for r in range(self.RUNS):
-            first = r * step + 300
-            image[first * PACK:(first + 1000) * PACK] = stale(data, first, 1000)
+        for first, count in runs(bad):
+            image[first * PACK:(first + count) * PACK] = stale(data, first, count)
         write(self.path("image.vob"), image)
         self.assertEqual(self.run_command(["repair", "--mapfile", "out.vob.map", "image.vob", "again.vob"]),
                          (0, unittest.mock.ANY, ""))
         self.assertEqual(read(self.path("again.vob")), read(self.path("out.vob")))
+        return areas
+
+    def test_bounded_rescue_keeps_its_bound_and_maps_what_it_did(self):
+        # 10,000 bad sectors: reading every one would take over 200 s.
+        clip = read(stream("ntsc.vob"))
+        data = clip * 20
+        step = len(data) // PACK // 10
+        bad = {r * step + 300 + i for r in range(10) for i in range(1000)}
+        self.rescue(data, bad, 30)
+
+    def test_a_time_limit_leaves_bad_untrimmed_and_untried_areas_apart(self):
+        # A long run of bad sectors first: the rescue skips into it, trims
+        # it from both ends, and scrapes its inside until half the time is
+        # spent. Then isolated ones, each a failed read of its own, more of
+        # them than the rest of the time allows: the reads past the limit
+        # are not tried at all.
+        data = read(stream("ntsc.vob")) * 20
+        run = set(range(300, 500))
+        isolated = {1000 + 40 * i for i in range(300)}
+        areas = self.rescue(data, run | isolated, 4)
+        self.assertTrue(areas["/"], "no area trimmed and left unscraped")
+        self.assertLessEqual(areas["/"], run)
+        self.assertTrue(areas["?"] & isolated, "no bad sector left untried")
+        # Untried areas hold readable sectors too: those of the reads never
+        # split.
+        self.assertTrue(areas["?"] - isolated)
 
     def test_ctrl_c_stops_within_one_sector_read(self):
         clip = read(stream("ntsc.vob"))

@@ -283,6 +283,8 @@ class BadInputTest(Titles):
         write(self.path("cut.iso"), image[:30_000_000])
         gap = self.copy_folder("gap")
         os.remove(self.parts(gap)[1])
+        nofirst = self.copy_folder("nofirst")
+        os.remove(self.parts(nofirst)[0])
         noifo = bytearray(image)
         for signature in (b"DVDVIDEO-VTS", b"DVDVIDEO-VMG"):
             at = noifo.find(signature)
@@ -293,7 +295,9 @@ class BadInputTest(Titles):
         write(self.path("noifo.iso"), bytes(noifo))
         title = read(self.title)
         cases = [
-            # command, status, a line of stderr, the title set's output (None: none)
+            # command, status, a line of stderr, the title set's output (None:
+            # none; a tuple: the parts of that index that are there, repaired as
+            # one stream)
             (["list", "random.iso"], 9, "random.iso is not a DVD image: it holds no ISO 9660 or UDF file system",
              None),
             (["list", "head.iso"], 9, "head.iso is not a DVD-Video image: its file system has no VIDEO_TS folder", None),
@@ -307,9 +311,15 @@ class BadInputTest(Titles):
             (["repair", "-q", "--allow-gaps", "cut.iso", "out"], 0, "cut.iso:VTS_02: the image is cut short",
              title[:len(title) - 11393024 + 1228800]),
             (["repair", "-q", "gap", "out"], 10,
-             "gap:VTS_01: VTS_01_2.VOB is missing; repairing VTS_01_1.VOB, VTS_01_3.VOB as one stream", True),
-            (["repair", "-q", "--allow-gaps", "gap", "out"], 0, "gap:VTS_01: VTS_01_2.VOB is missing", True),
+             "gap:VTS_01: VTS_01_2.VOB is missing; repairing VTS_01_1.VOB, VTS_01_3.VOB as one stream", (0, 2)),
+            (["repair", "-q", "--allow-gaps", "gap", "out"], 0, "gap:VTS_01: VTS_01_2.VOB is missing", (0, 2)),
             (["scan", "gap"], 10, "gap:VTS_01: VTS_01_2.VOB is missing; scanning VTS_01_1.VOB, VTS_01_3.VOB", None),
+            # The first part is no more needed than any other: the clock
+            # starts where the parts that are there start it.
+            (["repair", "-q", "nofirst", "out"], 10,
+             "nofirst:VTS_01: VTS_01_1.VOB is missing; repairing VTS_01_2.VOB, VTS_01_3.VOB as one stream", (1, 2)),
+            (["scan", "nofirst"], 10,
+             "nofirst:VTS_01: VTS_01_1.VOB is missing; scanning VTS_01_2.VOB, VTS_01_3.VOB", None),
             (["repair", "-q", "noifo.iso", "out"], 0, None, title),
             (["repair", "-q", self.folder, os.path.join(self.folder, "out")], 4,
              f"refusing to write into {os.path.join(self.folder, 'out')}: it lies inside the source {self.folder}",
@@ -335,13 +345,12 @@ class BadInputTest(Titles):
                 made = os.path.join(self.dir, "out", "VTS_01.VOB")
                 if result is None:
                     self.assertFalse(os.path.exists(made))
-                elif result is True:
+                elif isinstance(result, tuple):
                     # The parts that are there, as one stream.
-                    p1, _, p3 = self.parts()
-                    joined = self.path("p13.vob")
-                    write(joined, read(p1) + read(p3))
-                    self.repair(["--force", "--keep-clock", joined, self.path("p13.out")])
-                    self.assertEqual(read(made), read(self.path("p13.out")))
+                    joined = self.path("joined.vob")
+                    write(joined, b"".join(read(self.parts()[i]) for i in result))
+                    self.repair(["--force", "--keep-clock", joined, self.path("joined.out")])
+                    self.assertEqual(read(made), read(self.path("joined.out")))
                 else:
                     self.assertEqual(read(made), result)
         code, out, _ = run(["list", "noifo.iso"], cwd=self.dir)
@@ -438,6 +447,13 @@ class ListScanTest(Titles):
             code, out, err = run(["list", source])
             self.assertEqual((code, err), (0, ""))
             self.assertEqual(out, expected.format(name=source, kind=kind))
+
+        # A PAL title's frames are 25 a second: 4 s and 13 frames.
+        pal = fixture("pal")
+        size = os.path.getsize(os.path.join(pal, "VIDEO_TS", "VTS_01_1.VOB"))
+        self.assertEqual(run(["list", pal]), (0, f"{pal}: DVD-Video folder\n  VTS_01: 1 part, {size} bytes\n"
+                                                 f"    VTS_01_1.VOB   {size} bytes\n"
+                                                 "    title 1: 2 chapters, 0:00:04.520\n", ""))
 
     def test_scan_reports_each_title_set_in_text_and_json(self):
         code, out, err = run(["scan", "--json", "--menus", self.image])

@@ -9,6 +9,8 @@
 #                      and the main title cut into VTS_01_1..3.VOB at pack
 #                      boundaries, title set 2 with a short title of its own
 #   OUTDIR/dvd.iso     a UDF (and ISO 9660) image of that folder
+#   OUTDIR/pal/VIDEO_TS a PAL folder: one title set, its title 4.52 s long
+#                      (4 s and 13 frames at 25 a second) in two chapters
 # The title's cut leaves every address in the IFOs valid: they count sectors
 # from the start of the title set's first part, wherever the files split.
 #   make-titles.sh OUTDIR
@@ -21,20 +23,23 @@ for tool in ffmpeg dvdauthor genisoimage; do
     exit 77
   fi
 done
-[ -s "$out/dvd.iso" ] && exit 0
+[ -s "$out/dvd.iso" ] && [ -d "$out/pal/VIDEO_TS" ] && exit 0
 mkdir -p "$out"
 work=$(mktemp -d "$out/.make-titles.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-encode() { # seconds bitrate target
+encode() { # seconds bitrate target [pal]
+  local size=720x480 rate=30000/1001 target=ntsc-dvd
+  [ "${4:-}" != pal ] || { size=720x576 rate=25 target=pal-dvd; }
   ffmpeg -nostdin -hide_banner -loglevel error \
-    -f lavfi -i "testsrc=size=720x480:rate=30000/1001,noise=alls=24:allf=t" \
+    -f lavfi -i "testsrc=size=$size:rate=$rate,noise=alls=24:allf=t" \
     -f lavfi -i "sine=frequency=440:sample_rate=48000" \
-    -t "$1" -target ntsc-dvd -b:v "$2" -maxrate 9000k -bitexact -y "$3"
+    -t "$1" -target "$target" -b:v "$2" -maxrate 9000k -bitexact -y "$3"
 }
 encode 40 7000k "$work/title.mpg"
 encode 6 3000k "$work/second.mpg"
 encode 2 2000k "$work/menu.mpg"
+encode 4.52 3000k "$work/pal.mpg" pal
 
 cat >"$work/disc.xml" <<XML
 <dvdauthor dest="$work/dvd">
@@ -50,6 +55,17 @@ cat >"$work/disc.xml" <<XML
 XML
 VIDEO_FORMAT=NTSC dvdauthor -x "$work/disc.xml" >"$work/dvdauthor.log" 2>&1 ||
   { cat "$work/dvdauthor.log" >&2; exit 1; }
+# The IFO counts a PAL title's frames at 25 a second.
+cat >"$work/pal.xml" <<XML
+<dvdauthor dest="$work/pal">
+  <vmgm/>
+  <titleset>
+    <titles><pgc><vob file="$work/pal.mpg" chapters="0,0:02"/></pgc></titles>
+  </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=PAL dvdauthor -x "$work/pal.xml" >"$work/dvdauthor.log" 2>&1 ||
+  { cat "$work/dvdauthor.log" >&2; exit 1; }
 
 vts="$work/dvd/VIDEO_TS"
 cp "$vts/VTS_01_1.VOB" "$work/title.vob"
@@ -64,6 +80,6 @@ dd if="$work/title.vob" of="$vts/VTS_01_3.VOB" bs=2048 skip=$cut2 status=none
 genisoimage -quiet -dvd-video -udf -V PELLICOR_TEST -o "$work/dvd.iso" "$work/dvd" 2>"$work/iso.log" ||
   { cat "$work/iso.log" >&2; exit 1; }
 
-rm -rf "$out/dvd" "$out/title.vob"
-mv "$work/dvd" "$work/title.vob" "$out/"
+rm -rf "$out/dvd" "$out/title.vob" "$out/pal"
+mv "$work/dvd" "$work/title.vob" "$work/pal" "$out/"
 mv "$work/dvd.iso" "$out/dvd.iso"

@@ -40,6 +40,17 @@ for command in "" repair scan list; do
     grep -qx "$section" <<<"$text" || fail "no section $section"
   done
   grep -qE '^ +143 +terminated' <<<"$text" || fail "the exit statuses are not listed"
+  # help2man makes an item of each command line of the help, its synopsis
+  # ending where two blanks begin the description: one blank joins two.
+  # shellcheck disable=SC2086
+  synopses=$("$bin" $command --help | sed -n '/^Commands:$/,/^$/s/^  \([a-z]\)/\1/p' | sed -E 's/ {2,}.*//')
+  while read -r synopsis; do
+    [ -z "$synopsis" ] || awk -v s="$synopsis" '{ sub(/^ +/, "") } $0 == s { found = 1 } END { exit !found }' <<<"$text" ||
+      fail "the synopsis '$synopsis' is not an item of its own"
+  done <<<"$synopses"
+  # A title set's parts repaired one by one do not join: no example does so.
+  sed -n '/^EXAMPLES$/,/^SEE ALSO$/p' <<<"$text" | grep -E '^ +pellicor repair ' | grep -v -- '--join' |
+    grep -E 'VTS_[0-9_]*\*' && fail "an example repairs the parts of a title set one by one"
   [ "$command" != scan ] || grep -qE '^ {14,}"where": "before-first-cell" \| "between-packs" \| "tail" \|$' <<<"$text" ||
     fail "the JSON schema lost its layout"
 done

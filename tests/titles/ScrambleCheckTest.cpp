@@ -37,12 +37,12 @@ struct Memory {
     }
 };
 
-// Sets the scrambling bits of every PES packet of the packs whose index is
-// a multiple of nEvery, as an encrypted disc has them.
-Bytes Scrambled(Bytes bytes, int nEvery)
+// Sets the scrambling bits of every PES packet of every nEvery-th pack from
+// pack nFirst on, as an encrypted disc has them.
+Bytes Scrambled(Bytes bytes, int nEvery, size_t nFirst = 0)
 {
-    for (size_t nPack = 0; nPack + 2048 <= bytes.size(); nPack += 2048) {
-        if ((nPack / 2048) % nEvery != 0)
+    for (size_t nPack = nFirst * 2048; nPack + 2048 <= bytes.size(); nPack += 2048) {
+        if ((nPack / 2048 - nFirst) % nEvery != 0)
             continue;
         uint8_t *p = bytes.data() + nPack;
         int i = 14 + (p[13] & 7);
@@ -72,6 +72,10 @@ TEST(ScrambleCheck, EncryptedPacksAreToldFromClearOnes)
         {"built packs", CleanStream(600), false, SCRAMBLE_CLEAR},
         {"every pack encrypted", Scrambled(title, 1), false, SCRAMBLE_ENCRYPTED},
         {"a scrambled pack here and there, as damage may make", Scrambled(title, 97), false, SCRAMBLE_CLEAR},
+        // Shorter than the stretches looked at, each pack is looked at once.
+        {"a small title, its last two packs damaged to look scrambled", Scrambled(CleanStream(12), 1, 10), false,
+         SCRAMBLE_CLEAR},
+        {"a small title encrypted", Scrambled(CleanStream(12), 1), false, SCRAMBLE_ENCRYPTED},
         {"nothing readable", title, true, SCRAMBLE_READ_FAILED},
         {"empty", Bytes(), false, SCRAMBLE_CLEAR},
     };
