@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "Commands.h"
 #include "ExitStatus.h"
-#include "Help.h"
+#include "commands/Commands.h"
+#include "commands/Help.h"
 #include "pellicor.h"
 #include "platform/Entry.h"
 #include "platform/Signals.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "RepairRun.h"
+#include "run/RepairRun.h"
 
 namespace pellicor {
 namespace cli {

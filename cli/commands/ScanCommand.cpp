@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: Zlib
 #include <cstdio>
 
-#include "Batch.h"
 #include "CommandRun.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "FileReport.h"
 #include "Help.h"
-#include "MapfileOptions.h"
 #include "Options.h"
-#include "ReportJson.h"
-#include "ReportText.h"
-#include "TitlePlan.h"
 #include "platform/Terminal.h"
+#include "report/FileReport.h"
 #include "report/MapOutput.h"
+#include "report/ReportJson.h"
+#include "report/ReportText.h"
+#include "run/Batch.h"
+#include "run/MapfileOptions.h"
+#include "run/TitlePlan.h"
 
 namespace pellicor {
 namespace cli {

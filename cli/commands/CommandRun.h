@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "MachineProgress.h"
 #include "Options.h"
+#include "run/MachineProgress.h"
 
 namespace pellicor {
 namespace cli {

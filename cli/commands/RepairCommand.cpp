@@ -2,23 +2,23 @@
 #include <cstdio>
 #include <map>
 
-#include "Batch.h"
 #include "CommandRun.h"
 #include "Commands.h"
-#include "Damage.h"
 #include "ExitStatus.h"
-#include "FileReport.h"
 #include "Help.h"
-#include "MapfileOptions.h"
 #include "Options.h"
 #include "PathText.h"
-#include "ReportJson.h"
-#include "SalvageReport.h"
-#include "TitlePlan.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
+#include "report/Damage.h"
+#include "report/FileReport.h"
 #include "report/MapOutput.h"
+#include "report/ReportJson.h"
+#include "report/SalvageReport.h"
+#include "run/Batch.h"
+#include "run/MapfileOptions.h"
+#include "run/TitlePlan.h"
 
 namespace pellicor {
 namespace cli {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Batch.h"
 #include "Damage.h"
+#include "run/Batch.h"
 
 namespace pellicor {
 namespace cli {

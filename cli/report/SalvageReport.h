@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FileReport.h"
-#include "RepairRun.h"
+#include "run/RepairRun.h"
 
 namespace pellicor {
 namespace cli {
