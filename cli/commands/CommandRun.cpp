@@ -9,15 +9,14 @@
 namespace pellicor {
 namespace cli {
 
-int RunCommand(Command eCommand, const char *pszName, std::string (*pfnHelp)(), CommandBody pfnBody, int argc,
-               char **argv)
+int RunCommand(Command eCommand, CommandBody pfnBody, int argc, char **argv)
 {
     Options options;
     std::string strError;
     if (!ParseOptions(eCommand, argc, argv, options, strError))
-        return UsageError(pszName, strError);
+        return UsageError(eCommand, strError);
     if (options.bHelp) {
-        std::fputs(pfnHelp().c_str(), stdout);
+        std::fputs(CommandRow(eCommand).pfnHelp().c_str(), stdout);
         return EXIT_OK;
     }
     // A program reading the progress waits for its end: every status

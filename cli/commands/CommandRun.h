@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: Zlib */
-// What repair and scan share around their work: the options read, --help
+// What the commands share around their work: the options read, --help
 // answered, and the progress for programs ended with the exit status.
 #ifndef PELLICOR_CLI_COMMANDRUN_H
 #define PELLICOR_CLI_COMMANDRUN_H
@@ -16,8 +16,8 @@ namespace cli {
 // of the run.
 typedef int (*CommandBody)(const Options &options, MachineProgress &progress, int argc, char **argv);
 
-int RunCommand(Command eCommand, const char *pszName, std::string (*pfnHelp)(), CommandBody pfnBody, int argc,
-               char **argv);
+// The name and the help text are eCommand's in the table (Commands.h).
+int RunCommand(Command eCommand, CommandBody pfnBody, int argc, char **argv);
 
 } // namespace cli
 } // namespace pellicor

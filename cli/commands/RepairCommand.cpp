@@ -5,7 +5,6 @@
 #include "CommandRun.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "Help.h"
 #include "Options.h"
 #include "PathText.h"
 #include "platform/ErrorText.h"
@@ -72,7 +71,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
 {
 
     if (options.bJson && options.bVerbose)
-        return UsageError("repair", "--json and --verbose both write to standard output; choose one");
+        return UsageError(COMMAND_REPAIR, "--json and --verbose both write to standard output; choose one");
     // Declared before the items, which read the streams and the map these
     // hold.
     TitlePlan plan;
@@ -81,11 +80,11 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
     const bool bDisc = !options.bJoin && options.strOutDir.empty() && options.vOperands.size() == 2 &&
                        TitlePlan::IsDiscSource(options.vOperands[0]);
     if ((options.bParts || options.bMenus || options.llPartSize) && !bDisc)
-        return UsageError("repair", "--parts, --part-size and --menus go with a DVD-Video folder, image or drive "
-                                    "as SRC");
+        return UsageError(COMMAND_REPAIR, "--parts, --part-size and --menus go with a DVD-Video folder, image or drive "
+                                          "as SRC");
     if (options.bJoin) {
         if (!options.strOutDir.empty() || options.vOperands.size() < 2)
-            return UsageError("repair", "--join takes the parts, in order, then the target: PART... DST");
+            return UsageError(COMMAND_REPAIR, "--join takes the parts, in order, then the target: PART... DST");
         std::vector<std::string> vParts(options.vOperands.begin(), options.vOperands.end() - 1);
         const int nStatus = plan.AddJoin(vParts, options.vOperands.back(), options, vItems);
         if (nStatus != EXIT_OK)
@@ -96,15 +95,15 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
             return nStatus;
     } else if (options.strOutDir.empty()) {
         if (options.vOperands.size() != 2)
-            return UsageError("repair", options.vOperands.size() < 2 ? "give SRC and DST, or -o DIR FILE..."
-                                                                     : "give SRC and DST only; for several files "
-                                                                       "use -o DIR FILE...");
+            return UsageError(COMMAND_REPAIR, options.vOperands.size() < 2 ? "give SRC and DST, or -o DIR FILE..."
+                                                                           : "give SRC and DST only; for several files "
+                                                                             "use -o DIR FILE...");
         vItems.emplace_back(new BatchItem);
         vItems.back()->strSource = options.vOperands[0];
         vItems.back()->strTarget = options.vOperands[1];
     } else {
         if (options.vOperands.empty())
-            return UsageError("repair", "give the files to repair into " + Printable(options.strOutDir));
+            return UsageError(COMMAND_REPAIR, "give the files to repair into " + Printable(options.strOutDir));
         const int nErr = ExamineFolder(options.strOutDir);
         if (nErr != 0) {
             std::fprintf(stderr, "pellicor: cannot write into %s: %s\n", Printable(options.strOutDir).c_str(),
@@ -116,8 +115,8 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
             const std::string strTarget = JoinPath(options.strOutDir, BaseName(strFile));
             auto it = mSeen.find(strTarget);
             if (it != mSeen.end())
-                return UsageError("repair", Printable(it->second) + " and " + Printable(strFile) +
-                                                " would both be written to " + Printable(strTarget));
+                return UsageError(COMMAND_REPAIR, Printable(it->second) + " and " + Printable(strFile) +
+                                                      " would both be written to " + Printable(strTarget));
             mSeen[strTarget] = strFile;
             vItems.emplace_back(new BatchItem);
             vItems.back()->strSource = strFile;
@@ -127,7 +126,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
     if (!options.strMapPage.empty()) {
         const std::string strClash = MapPageClash(options.strMapPage, options.vOperands, vItems);
         if (!strClash.empty())
-            return UsageError("repair", strClash);
+            return UsageError(COMMAND_REPAIR, strClash);
     }
     if (options.bKeepClock)
         for (auto &pItem : vItems)
@@ -182,7 +181,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
 
 int RunRepairCommand(int argc, char **argv)
 {
-    return RunCommand(COMMAND_REPAIR, "repair", RepairHelp, Repair, argc, argv);
+    return RunCommand(COMMAND_REPAIR, Repair, argc, argv);
 }
 
 } // namespace cli

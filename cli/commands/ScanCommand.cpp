@@ -4,7 +4,6 @@
 #include "CommandRun.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "Help.h"
 #include "Options.h"
 #include "platform/Terminal.h"
 #include "report/FileReport.h"
@@ -23,7 +22,7 @@ namespace cli {
 static int Scan(const Options &options, MachineProgress &progress, int argc, char **argv)
 {
     if (options.vOperands.empty())
-        return UsageError("scan", "give the files to scan");
+        return UsageError(COMMAND_SCAN, "give the files to scan");
 
     // A disc is scanned title set by title set; one that cannot be read is
     // told at once, and the files after it are scanned all the same.
@@ -44,7 +43,7 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
     if (!options.strMapPage.empty()) {
         const std::string strClash = MapPageClash(options.strMapPage, options.vOperands, vItems);
         if (!strClash.empty())
-            return UsageError("scan", strClash);
+            return UsageError(COMMAND_SCAN, strClash);
     }
     if (const int nStatus = PrepareMapfiles(options, false, map, vItems))
         return nStatus;
@@ -90,7 +89,7 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
 
 int RunScanCommand(int argc, char **argv)
 {
-    return RunCommand(COMMAND_SCAN, "scan", ScanHelp, Scan, argc, argv);
+    return RunCommand(COMMAND_SCAN, Scan, argc, argv);
 }
 
 } // namespace cli
