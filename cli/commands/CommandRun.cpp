@@ -5,6 +5,8 @@
 
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "report/MapOutput.h"
+#include "run/MapfileOptions.h"
 
 namespace pellicor {
 namespace cli {
@@ -25,6 +27,17 @@ int RunCommand(Command eCommand, CommandBody pfnBody, int argc, char **argv)
     const int nStatus = pfnBody(options, progress, argc, argv);
     progress.End(nStatus);
     return nStatus;
+}
+
+int PrepareItems(Command eCommand, const Options &options, mapfile::RescueMap &map,
+                 std::vector<std::unique_ptr<BatchItem>> &vItems)
+{
+    if (!options.strMapPage.empty()) {
+        const std::string strClash = MapPageClash(options.strMapPage, options.vOperands, vItems);
+        if (!strClash.empty())
+            return UsageError(eCommand, strClash);
+    }
+    return PrepareMapfiles(options, eCommand == COMMAND_REPAIR, map, vItems);
 }
 
 } // namespace cli

@@ -65,42 +65,27 @@ static void PrintSummary(const BatchItem &item, bool bRescue, bool bSalvage)
         PrintUnreadable(r.vUnreadable);
 }
 
-// Everything after the options are read. progress has the figures of
-// the run; the caller ends it with the status returned.
-static int Repair(const Options &options, MachineProgress &progress, int argc, char **argv)
+// The options and operands before anything is planned: EXIT_OK, or the
+// usage error (or the -o DIR that cannot be written into) told. bDisc:
+// SRC is a DVD-Video folder, image or drive, repaired into DIR.
+static int CheckOperands(const Options &options, bool &bDisc)
 {
-
     if (options.bJson && options.bVerbose)
         return UsageError(COMMAND_REPAIR, "--json and --verbose both write to standard output; choose one");
-    // Declared before the items, which read the streams and the map these
-    // hold.
-    TitlePlan plan;
-    mapfile::RescueMap map;
-    std::vector<std::unique_ptr<BatchItem>> vItems;
-    const bool bDisc = !options.bJoin && options.strOutDir.empty() && options.vOperands.size() == 2 &&
-                       TitlePlan::IsDiscSource(options.vOperands[0]);
+    bDisc = !options.bJoin && options.strOutDir.empty() && options.vOperands.size() == 2 &&
+            TitlePlan::IsDiscSource(options.vOperands[0]);
     if ((options.bParts || options.bMenus || options.llPartSize) && !bDisc)
         return UsageError(COMMAND_REPAIR, "--parts, --part-size and --menus go with a DVD-Video folder, image or drive "
                                           "as SRC");
     if (options.bJoin) {
         if (!options.strOutDir.empty() || options.vOperands.size() < 2)
             return UsageError(COMMAND_REPAIR, "--join takes the parts, in order, then the target: PART... DST");
-        std::vector<std::string> vParts(options.vOperands.begin(), options.vOperands.end() - 1);
-        const int nStatus = plan.AddJoin(vParts, options.vOperands.back(), options, vItems);
-        if (nStatus != EXIT_OK)
-            return nStatus;
-    } else if (bDisc) {
-        const int nStatus = plan.AddDisc(options.vOperands[0], options.vOperands[1], options, vItems);
-        if (nStatus != EXIT_OK)
-            return nStatus;
     } else if (options.strOutDir.empty()) {
+        // SRC DST, or DISC DIR.
         if (options.vOperands.size() != 2)
             return UsageError(COMMAND_REPAIR, options.vOperands.size() < 2 ? "give SRC and DST, or -o DIR FILE..."
                                                                            : "give SRC and DST only; for several files "
                                                                              "use -o DIR FILE...");
-        vItems.emplace_back(new BatchItem);
-        vItems.back()->strSource = options.vOperands[0];
-        vItems.back()->strTarget = options.vOperands[1];
     } else {
         if (options.vOperands.empty())
             return UsageError(COMMAND_REPAIR, "give the files to repair into " + Printable(options.strOutDir));
@@ -110,6 +95,28 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
                          ErrorText(nErr).c_str());
             return EXIT_TARGET;
         }
+    }
+    return EXIT_OK;
+}
+
+// One item per stream to repair, from operands that CheckOperands has
+// passed: EXIT_OK, or the status told. Files into -o DIR that would share
+// a target are refused here.
+static int PlanItems(const Options &options, bool bDisc, TitlePlan &plan,
+                     std::vector<std::unique_ptr<BatchItem>> &vItems)
+{
+    if (options.bJoin) {
+        std::vector<std::string> vParts(options.vOperands.begin(), options.vOperands.end() - 1);
+        if (const int nStatus = plan.AddJoin(vParts, options.vOperands.back(), options, vItems))
+            return nStatus;
+    } else if (bDisc) {
+        if (const int nStatus = plan.AddDisc(options.vOperands[0], options.vOperands[1], options, vItems))
+            return nStatus;
+    } else if (options.strOutDir.empty()) {
+        vItems.emplace_back(new BatchItem);
+        vItems.back()->strSource = options.vOperands[0];
+        vItems.back()->strTarget = options.vOperands[1];
+    } else {
         std::map<std::string, std::string> mSeen;
         for (const std::string &strFile : options.vOperands) {
             const std::string strTarget = JoinPath(options.strOutDir, BaseName(strFile));
@@ -123,15 +130,27 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
             vItems.back()->strTarget = strTarget;
         }
     }
-    if (!options.strMapPage.empty()) {
-        const std::string strClash = MapPageClash(options.strMapPage, options.vOperands, vItems);
-        if (!strClash.empty())
-            return UsageError(COMMAND_REPAIR, strClash);
-    }
     if (options.bKeepClock)
         for (auto &pItem : vItems)
             pItem->bKeepClock = true;
-    if (const int nStatus = PrepareMapfiles(options, true, map, vItems))
+    return EXIT_OK;
+}
+
+// Everything after the options are read. progress has the figures of
+// the run; the caller ends it with the status returned.
+static int Repair(const Options &options, MachineProgress &progress, int argc, char **argv)
+{
+    bool bDisc = false;
+    if (const int nStatus = CheckOperands(options, bDisc))
+        return nStatus;
+    // Declared before the items, which read the streams and the map these
+    // hold.
+    TitlePlan plan;
+    mapfile::RescueMap map;
+    std::vector<std::unique_ptr<BatchItem>> vItems;
+    if (const int nStatus = PlanItems(options, bDisc, plan, vItems))
+        return nStatus;
+    if (const int nStatus = PrepareItems(COMMAND_REPAIR, options, map, vItems))
         return nStatus;
 
     BatchSettings settings;

@@ -40,12 +40,7 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
         vItems.emplace_back(new BatchItem);
         vItems.back()->strSource = strFile;
     }
-    if (!options.strMapPage.empty()) {
-        const std::string strClash = MapPageClash(options.strMapPage, options.vOperands, vItems);
-        if (!strClash.empty())
-            return UsageError(COMMAND_SCAN, strClash);
-    }
-    if (const int nStatus = PrepareMapfiles(options, false, map, vItems))
+    if (const int nStatus = PrepareItems(COMMAND_SCAN, options, map, vItems))
         return nStatus;
     BatchSettings settings;
     settings.nJobs = 1; // one file after another: the report reads in order
