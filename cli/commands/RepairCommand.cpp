@@ -10,60 +10,16 @@
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
-#include "report/Damage.h"
 #include "report/FileReport.h"
 #include "report/MapOutput.h"
+#include "report/RepairSummary.h"
 #include "report/ReportJson.h"
-#include "report/SalvageReport.h"
 #include "run/Batch.h"
 #include "run/MapfileOptions.h"
 #include "run/TitlePlan.h"
 
 namespace pellicor {
 namespace cli {
-
-static void PrintUnreadable(const std::vector<PellicorExtSectorRange> &v)
-{
-    if (v.empty()) {
-        std::printf("  unreadable sectors:     none\n");
-        return;
-    }
-    int64_t llCount = 0;
-    for (const PellicorExtSectorRange &r : v)
-        llCount += r.llCount;
-    std::printf("  unreadable sectors:     %lld, read as zeros:", static_cast<long long>(llCount));
-    for (size_t i = 0; i < v.size(); ++i)
-        std::printf("%s %lld at %lld", i ? "," : "", static_cast<long long>(v[i].llCount),
-                    static_cast<long long>(v[i].llOffset));
-    std::printf("\n");
-}
-
-static void PrintSummary(const BatchItem &item, bool bRescue, bool bSalvage)
-{
-    const RunResult &r = item.result;
-    const std::vector<DamageStretch> v = ListDamage(r);
-    const long long llLead = TotalLength(v, DAMAGE_BEFORE_FIRST_CELL);
-    const long long llBetween = TotalLength(v, DAMAGE_BETWEEN_PACKS);
-    const long long llTail = TotalLength(v, DAMAGE_TAIL);
-    std::printf("%s -> %s: repaired in %.3f s\n", Printable(item.strSource).c_str(), Printable(item.strTarget).c_str(),
-                item.dSeconds);
-    std::printf("  packs written:          %lld (%lld bytes)\n", static_cast<long long>(r.stats.llPacksWritten),
-                static_cast<long long>(r.stats.llPacksWritten * 2048));
-    std::printf("  passed over as damage:  %lld bytes (%lld before the first cell, %lld between packs, %lld at the "
-                "end)\n",
-                llLead + llBetween + llTail, llLead, llBetween, llTail);
-    const long long llUnread = TotalLength(v, DAMAGE_UNREAD);
-    if (llUnread > 0)
-        std::printf("  never read:             %lld bytes, passed over as well\n", llUnread);
-    if (r.stats.llDiscontinuities == 0)
-        std::printf("  clock discontinuities:  none\n");
-    else
-        std::printf("  clock discontinuities:  %lld, re-stamped\n", static_cast<long long>(r.stats.llDiscontinuities));
-    if (bSalvage)
-        PrintSalvageSummary(r);
-    if (bRescue)
-        PrintUnreadable(r.vUnreadable);
-}
 
 // The options and operands before anything is planned: EXIT_OK, or the
 // usage error (or the -o DIR that cannot be written into) told. bDisc:
@@ -186,10 +142,13 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
     // the repair's result, in place of the summary: one read gives both.
     std::vector<std::string> vJson;
     Batch batch(settings, [bQuiet, bRescue, bSalvage, bJson, &vJson](const BatchItem &item) {
+        if (!bJson && (item.nStatus != EXIT_OK || bQuiet))
+            return;
+        const FileReport report = MakeFileReport(item, true);
         if (bJson)
-            vJson.push_back(FileReportJson(MakeFileReport(item, true), bSalvage));
-        else if (item.nStatus == EXIT_OK && !bQuiet)
-            PrintSummary(item, bRescue, bSalvage);
+            vJson.push_back(FileReportJson(report, bSalvage));
+        else
+            PrintRepairSummary(report, bRescue, bSalvage);
     });
     const int nRunStatus = plan.Finish(batch.Run(vItems), options.bAllowGaps);
     const int nStatus = options.strMapPage.empty() ? nRunStatus : WriteMapPage(options.strMapPage, vItems, nRunStatus);

@@ -272,12 +272,14 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
         report.bHasResult = true;
         report.result.strTarget = item.strTarget;
         report.result.llPacksWritten = item.bEngineRan && r.bCopyStarted ? r.stats.llPacksWritten : -1;
+        report.result.dSeconds = item.dSeconds;
     }
     if (!item.bEngineRan)
         return report;
     report.llSize = r.llSize;
     report.llFirstCell = r.llFirstCell;
     report.llPacksKept = r.stats.llPacksWritten;
+    report.llDiscontinuities = r.stats.llDiscontinuities;
     report.llPaddingBytes = r.salvage.llPaddingBytes;
     report.salvage = r.salvage;
     if (!report.bFound) {

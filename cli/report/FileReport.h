@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: Zlib */
 // The report of one file, made once from its run and read by every
-// printer: the text report, the JSON record, the map bar and the page.
+// printer: the scan's text report, the repair summary, the JSON record,
+// the terminal bar and the page.
 // Positions are in playback time of the repaired title (seconds from the
 // first time stamp the copy keeps, on the clock it writes); lost time is
 // presentation time whose packets are gone.
@@ -38,10 +39,12 @@ struct ReportSalvage {
     double dTime;
 };
 
-// A repair's outcome, for the one-pass report of repair --json.
+// A repair's outcome, for its summary and the one-pass report of repair
+// --json.
 struct ReportResult {
     std::string strTarget;
-    int64_t llPacksWritten; // -1: the run never wrote
+    int64_t llPacksWritten = -1; // -1: the run never wrote
+    double dSeconds = 0;         // the time the repair took
 };
 
 struct FileReport {
@@ -53,6 +56,9 @@ struct FileReport {
     int64_t llSize = 0;
     int64_t llFirstCell = -1;
     int64_t llPacksKept = 0;
+    // Clock jumps re-stamped, as the engine counted them: vJumps lacks some
+    // when memory ran short.
+    int64_t llDiscontinuities = 0;
     int64_t llBytesDropped = 0;           // everything but what was never read
     int64_t llPaddingBytes = 0;           // salvage's padding in the packs kept
     PellicorExtSalvageStats salvage = {}; // salvage's counts, all 0 without it
