@@ -6,23 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "Commands.h"
 #include "ExitStatus.h"
-#include "Help.h"
+#include "commands/Commands.h"
+#include "commands/Help.h"
 #include "pellicor.h"
 #include "platform/Entry.h"
 #include "platform/Signals.h"
 
 namespace pellicor {
 namespace cli {
-
-int UsageError(const char *pszCommand, const std::string &strError)
-{
-    std::fprintf(stderr, "pellicor%s%s: %s\n", pszCommand ? " " : "", pszCommand ? pszCommand : "", strError.c_str());
-    std::fprintf(stderr, "Try 'pellicor%s%s --help' for more information.\n", pszCommand ? " " : "",
-                 pszCommand ? pszCommand : "");
-    return EXIT_USAGE;
-}
 
 // What went to standard output may have been lost in its buffer (a full
 // disk, /dev/full): a report that did not arrive is a failure, told on
@@ -41,10 +33,12 @@ static int CloseStdout(int nStatus)
     return nStatus == EXIT_OK ? EXIT_STDOUT : nStatus;
 }
 
-static int RunCommand(int argc, char **argv)
+// The command named first, from the table; --help and --version are the
+// only options of their own.
+static int Dispatch(int argc, char **argv)
 {
     if (argc < 2)
-        return UsageError(nullptr, "no command given (repair or scan)");
+        return UsageError("no command given (" + CommandNames() + ")");
     const std::string strCommand = argv[1];
     if (strCommand == "--help" || strCommand == "-h") {
         std::fputs(MainHelp().c_str(), stdout);
@@ -54,24 +48,23 @@ static int RunCommand(int argc, char **argv)
         std::printf("pellicor %d.%d.%d\n", PELLICOR_VERSION_MAJOR, PELLICOR_VERSION_MINOR, PELLICOR_VERSION_PATCH);
         return EXIT_OK;
     }
-    if (strCommand != "repair" && strCommand != "scan" && strCommand != "list") {
+    const CommandEntry *pCommand = FindCommand(strCommand);
+    if (!pCommand) {
         if (strCommand.compare(0, 1, "-") == 0)
-            return UsageError(nullptr, "unknown option '" + strCommand + "'");
-        return UsageError(nullptr, "unknown command '" + strCommand + "' (repair or scan)");
+            return UsageError("unknown option '" + strCommand + "'");
+        return UsageError("unknown command '" + strCommand + "' (" + CommandNames() + ")");
     }
-    if (strCommand == "list")
-        return RunListCommand(argc - 1, argv + 1);
     std::string strWhy;
-    if (!InstallSignalHandlers(strWhy)) {
+    if (pCommand->bStoppable && !InstallSignalHandlers(strWhy)) {
         std::fprintf(stderr, "pellicor: cannot set up signal handling: %s\n", strWhy.c_str());
         return EXIT_ENGINE;
     }
-    return strCommand == "repair" ? RunRepairCommand(argc - 1, argv + 1) : RunScanCommand(argc - 1, argv + 1);
+    return pCommand->pfnRun(argc - 1, argv + 1);
 }
 
 int RunPellicor(int argc, char **argv)
 {
-    return CloseStdout(RunCommand(argc, argv));
+    return CloseStdout(Dispatch(argc, argv));
 }
 
 } // namespace cli

@@ -30,7 +30,7 @@ static MapTrack Sorted(const MapTrack &track)
 {
     MapTrack t = track;
     std::stable_sort(t.vStretches.begin(), t.vStretches.end(),
-                     [](const MapStretch &a, const MapStretch &b) { return a.llOffset < b.llOffset; });
+                     [](const DamageStretch &a, const DamageStretch &b) { return a.llOffset < b.llOffset; });
     std::stable_sort(t.vJumps.begin(), t.vJumps.end(),
                      [](const MapJump &a, const MapJump &b) { return a.llOffset < b.llOffset; });
     return t;
@@ -43,21 +43,21 @@ static std::string Seconds(const std::optional<double> &d, std::string (*pfnForm
 
 static bool KnowsPlace(const MapTrack &t)
 {
-    for (const MapStretch &s : t.vStretches)
-        if (s.nTitle > 0)
+    for (const DamageStretch &s : t.vStretches)
+        if (s.place.nTitle > 0)
             return true;
     return false;
 }
 
-static std::string Place(const MapStretch &s)
+static std::string Place(const TitlePlace &place)
 {
-    if (s.nTitle <= 0)
+    if (place.nTitle <= 0)
         return kDash;
-    std::string str = "title " + std::to_string(s.nTitle);
-    if (s.nChapter > 0)
-        str += ", chapter " + std::to_string(s.nChapter);
-    if (s.nCell > 0)
-        str += ", cell " + std::to_string(s.nCell);
+    std::string str = "title " + std::to_string(place.nTitle);
+    if (place.nChapter > 0)
+        str += ", chapter " + std::to_string(place.nChapter);
+    if (place.nCell > 0)
+        str += ", cell " + std::to_string(place.nCell);
     return str;
 }
 
@@ -71,8 +71,8 @@ static std::string Totals(const MapTrack &t)
     for (MapStretchKind e : kOrder) {
         size_t n = 0;
         int64_t llBytes = 0;
-        for (const MapStretch &s : t.vStretches)
-            if (s.eKind == e) {
+        for (const DamageStretch &s : t.vStretches)
+            if (MapKindOf(s.eKind) == e) {
                 ++n;
                 llBytes += s.llLength;
             }
@@ -80,14 +80,14 @@ static std::string Totals(const MapTrack &t)
             str += (str.empty() ? "" : "; ") + std::to_string(n) + " " + KindName(e) +
                    (n == 1 ? " stretch, " : " stretches, ") + GroupedNumber(llBytes) + " bytes";
     }
-    for (const MapStretch &s : t.vStretches)
-        if (s.dLostSeconds) {
-            dLost += *s.dLostSeconds;
+    for (const DamageStretch &s : t.vStretches)
+        if (const std::optional<double> d = LostOf(t, s)) {
+            dLost += *d;
             bLostKnown = true;
         }
     for (const MapJump &j : t.vJumps)
-        if (j.dLostSeconds) {
-            dLost += *j.dLostSeconds;
+        if (const std::optional<double> d = LostOf(t, j)) {
+            dLost += *d;
             bLostKnown = true;
         }
     if (!t.vJumps.empty())
@@ -96,7 +96,7 @@ static std::string Totals(const MapTrack &t)
         return "no damage, no clock jump";
     if (bLostKnown)
         str += "; lost about " + LostTime(dLost) +
-               (t.dDurationSeconds ? " of " + FormatPlayTime(*t.dDurationSeconds) : std::string());
+               (t.bTimed ? " of " + FormatPlayTime(t.dDurationSeconds) : std::string());
     return str;
 }
 
@@ -105,24 +105,26 @@ static std::string Cell(const std::string &strText)
     return "<td>" + strText + "</td>";
 }
 
-static std::string StretchRow(const MapStretch &s, const std::string &strId, size_t nRow, bool bPlace)
+static std::string StretchRow(const MapTrack &t, const DamageStretch &s, const std::string &strId, size_t nRow,
+                              bool bPlace)
 {
+    const char *pszKind = KindName(MapKindOf(s.eKind));
     const std::string strOffset = Number(s.llOffset), strLength = Number(s.llLength);
-    std::string row = "<tr id=\"" + strId + "\" data-kind=\"" + KindName(s.eKind) + "\" data-offset=\"" + strOffset +
+    std::string row = "<tr id=\"" + strId + "\" data-kind=\"" + pszKind + "\" data-offset=\"" + strOffset +
                       "\" data-length=\"" + strLength + "\">";
-    row += Cell(std::to_string(nRow)) + Cell(KindName(s.eKind)) + Cell(strOffset) + Cell(strLength) +
-           Cell(Seconds(s.dStartSeconds, FormatPlayTime)) + Cell(Seconds(s.dLostSeconds, LostTime));
+    row += Cell(std::to_string(nRow)) + Cell(pszKind) + Cell(strOffset) + Cell(strLength) +
+           Cell(Seconds(TimeOf(t, s), FormatPlayTime)) + Cell(Seconds(LostOf(t, s), LostTime));
     if (bPlace)
-        row += Cell(Place(s));
-    return row + Cell(EscapeHtml(s.strNote)) + "</tr>\n";
+        row += Cell(Place(s.place));
+    return row + Cell(EscapeHtml(s.pszNote)) + "</tr>\n";
 }
 
-static std::string JumpRow(const MapJump &j, const std::string &strId, size_t nRow, bool bPlace)
+static std::string JumpRow(const MapTrack &t, const MapJump &j, const std::string &strId, size_t nRow, bool bPlace)
 {
     const std::string strOffset = Number(j.llOffset);
     std::string row = "<tr id=\"" + strId + "\" data-kind=\"jump\" data-offset=\"" + strOffset + "\">";
     row += Cell(std::to_string(nRow)) + Cell("clock jump") + Cell(strOffset) + Cell(kDash) +
-           Cell(Seconds(j.dSeconds, FormatPlayTime)) + Cell(Seconds(j.dLostSeconds, LostTime));
+           Cell(Seconds(TimeOf(t, j), FormatPlayTime)) + Cell(Seconds(LostOf(t, j), LostTime));
     if (bPlace)
         row += Cell(kDash);
     return row + Cell(EscapeHtml(j.strNote)) + "</tr>\n";
@@ -161,10 +163,10 @@ static std::string Table(const MapTrack &t, const std::string &strId)
             out += (s + j ? "</tbody></table>\n</div>\n" : "") +
                    ChunkStart(std::min(kChunkRows, nRows - (s + j)), strColumns);
         if (j == t.vJumps.size() || (s < t.vStretches.size() && t.vStretches[s].llOffset <= t.vJumps[j].llOffset)) {
-            out += StretchRow(t.vStretches[s], strId + "-s" + std::to_string(s), s + j + 1, bPlace);
+            out += StretchRow(t, t.vStretches[s], strId + "-s" + std::to_string(s), s + j + 1, bPlace);
             ++s;
         } else {
-            out += JumpRow(t.vJumps[j], strId + "-j" + std::to_string(j), s + j + 1, bPlace);
+            out += JumpRow(t, t.vJumps[j], strId + "-j" + std::to_string(j), s + j + 1, bPlace);
             ++j;
         }
     }
@@ -177,8 +179,8 @@ static std::string Track(const MapTrack &track, size_t nIndex)
     const std::string strId = "t" + std::to_string(nIndex);
     std::string out = "<section class=\"track\" id=\"" + strId + "\">\n<h2>" + EscapeHtml(t.strLabel) + "</h2>\n";
     std::string strFacts = GroupedNumber(t.llSize) + " bytes (" + FormatBytes(t.llSize) + ")";
-    if (t.dDurationSeconds)
-        strFacts += ", " + FormatPlayTime(*t.dDurationSeconds) + " of playback";
+    if (t.bTimed)
+        strFacts += ", " + FormatPlayTime(t.dDurationSeconds) + " of playback";
     strFacts += UsesPlayTime(t) ? "; the bar runs in playback time" : "; the bar runs by byte offset";
     out += "<p class=\"facts\">" + strFacts + "</p>\n<ul class=\"summary\">\n";
     for (const std::string &strLine : t.vSummary)

@@ -8,46 +8,25 @@
 // of what is clicked.
 //
 // The page knows nothing of runs: the caller fills the plain structs
-// below, leaving unknown what it does not know.
+// below and the stretches of DamageStretch.h, the one stretch type the
+// reports share.
 #ifndef PELLICOR_CLI_REPORT_DAMAGEMAP_H
 #define PELLICOR_CLI_REPORT_DAMAGEMAP_H
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "DamageStretch.h"
 
 namespace pellicor {
 namespace cli {
 
-enum MapStretchKind {
-    MAP_DAMAGED,    // passed over: the bytes are not in the result
-    MAP_UNREADABLE, // sectors the drive could not read, read as zeros
-    MAP_UNREAD,     // never read (a mapfile's area, the rest after a failed read): not known to be damage
-    MAP_SALVAGED,   // kept, but rebuilt or changed by salvage
-};
-
-struct MapStretch {
-    MapStretchKind eKind = MAP_DAMAGED;
-    int64_t llOffset = 0; // source byte offset (of the title set's stream)
-    int64_t llLength = 0; // bytes; 0 for an action at one place
-    // Where in playback time the stretch lies (where playback goes on past
-    // it, as the text report and the JSON tell it) and how much playback it
-    // cost, in seconds; unknown when not given.
-    std::optional<double> dStartSeconds;
-    std::optional<double> dLostSeconds;
-    // 1-based, 0: not known.
-    int nTitle = 0;
-    int nChapter = 0;
-    int nCell = 0;
-    std::string strNote; // "before the first cell", "pack rebuilt"; may be empty
-};
-
 struct MapJump {
-    int64_t llOffset = 0;               // the first pack of the new clock
-    std::optional<double> dSeconds;     // its playback time
-    std::optional<double> dLostSeconds; // what the clocks around it say it cost
-    std::string strNote;                // "SCR 761764 -> 0"
+    int64_t llOffset = 0;    // the first pack of the new clock
+    double dSeconds = 0;     // its playback time
+    double dLostSeconds = 0; // what the clocks around it say it cost
+    std::string strNote;     // "SCR 761764 -> 0"
 };
 
 // One file or title set: one bar, one table.
@@ -56,10 +35,12 @@ struct MapTrack {
     // characters the caller has already made visible.
     std::string strLabel;
     int64_t llSize = 0; // bytes of the source, the bar's length without a duration
-    // With a duration and a start time for every stretch and jump the bar
-    // is laid out in playback time; otherwise by byte offset.
-    std::optional<double> dDurationSeconds;
-    std::vector<MapStretch> vStretches; // any order: the page sorts them
+    // The times of the stretches and jumps and the duration are known, in
+    // seconds of playback; then the bar is laid out in playback time, else
+    // by byte offset. Salvage loses no time: its stretches have none.
+    bool bTimed = false;
+    double dDurationSeconds = 0;
+    std::vector<DamageStretch> vStretches; // any order: the page sorts them
     std::vector<MapJump> vJumps;
     std::vector<double> vChapterSeconds; // where each chapter starts; ticks in a time layout
     std::vector<std::string> vSummary;   // lines shown above the table, in order

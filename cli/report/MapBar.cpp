@@ -26,15 +26,37 @@ static const double kPalest = 0.35;
 
 bool UsesPlayTime(const MapTrack &track)
 {
-    if (!track.dDurationSeconds || !(*track.dDurationSeconds > 0))
-        return false;
-    for (const MapStretch &s : track.vStretches)
-        if (!s.dStartSeconds)
-            return false;
-    for (const MapJump &j : track.vJumps)
-        if (!j.dSeconds)
-            return false;
-    return true;
+    return track.bTimed && track.dDurationSeconds > 0;
+}
+
+MapStretchKind MapKindOf(DamageKind eKind)
+{
+    switch (eKind) {
+    case DAMAGE_UNREADABLE: return MAP_UNREADABLE;
+    case DAMAGE_UNREAD: return MAP_UNREAD;
+    case DAMAGE_SALVAGED: return MAP_SALVAGED;
+    default: return MAP_DAMAGED;
+    }
+}
+
+std::optional<double> TimeOf(const MapTrack &track, const DamageStretch &s)
+{
+    return track.bTimed ? std::optional<double>(s.dTime) : std::nullopt;
+}
+
+std::optional<double> LostOf(const MapTrack &track, const DamageStretch &s)
+{
+    return track.bTimed && s.eKind != DAMAGE_SALVAGED ? std::optional<double>(s.dLost) : std::nullopt;
+}
+
+std::optional<double> TimeOf(const MapTrack &track, const MapJump &j)
+{
+    return track.bTimed ? std::optional<double>(j.dSeconds) : std::nullopt;
+}
+
+std::optional<double> LostOf(const MapTrack &track, const MapJump &j)
+{
+    return track.bTimed ? std::optional<double>(j.dLostSeconds) : std::nullopt;
 }
 
 const char *KindName(MapStretchKind eKind)
@@ -99,9 +121,9 @@ static std::vector<Mark> Marks(const std::vector<Item> &vItems, Span span, int (
     return vMarks;
 }
 
-static int StretchKind(const MapStretch &s)
+static int StretchKind(const DamageStretch &s)
 {
-    return int(s.eKind);
+    return int(MapKindOf(s.eKind));
 }
 
 static int JumpKind(const MapJump &)
@@ -117,19 +139,21 @@ static std::string Where(int64_t llOffset, const std::optional<double> &dSeconds
     return s;
 }
 
-static std::string StretchTitle(const MapStretch &s)
+static std::string StretchTitle(const MapTrack &track, const DamageStretch &s)
 {
-    std::string t = std::string(KindName(s.eKind)) + ": " + std::to_string(static_cast<long long>(s.llLength)) +
-                    " bytes at " + Where(s.llOffset, s.dStartSeconds);
-    if (s.dLostSeconds)
-        t += ", lost " + LostTime(*s.dLostSeconds);
-    if (!s.strNote.empty())
-        t += " (" + s.strNote + ")";
+    std::string t = std::string(KindName(MapKindOf(s.eKind))) + ": " +
+                    std::to_string(static_cast<long long>(s.llLength)) + " bytes at " +
+                    Where(s.llOffset, TimeOf(track, s));
+    if (const std::optional<double> dLost = LostOf(track, s))
+        t += ", lost " + LostTime(*dLost);
+    if (*s.pszNote)
+        t += " (" + std::string(s.pszNote) + ")";
     return t;
 }
 
-static std::string MergedTitle(const Mark &m, const std::vector<MapStretch> &v)
+static std::string MergedTitle(const MapTrack &track, const Mark &m)
 {
+    const std::vector<DamageStretch> &v = track.vStretches;
     std::string t = std::to_string(m.nCount) + " stretches:";
     const char *pszSep = " ";
     for (MapStretchKind e : kWorstFirst)
@@ -137,13 +161,12 @@ static std::string MergedTitle(const Mark &m, const std::vector<MapStretch> &v)
             t += pszSep + std::to_string(m.anKinds[e]) + " " + KindName(e);
             pszSep = ", ";
         }
-    const MapStretch &a = v[m.nFirst];
-    const MapStretch &b = v[m.nFirst + m.nCount - 1];
+    const DamageStretch &a = v[m.nFirst];
+    const DamageStretch &b = v[m.nFirst + m.nCount - 1];
     t += "; offsets " + std::to_string(static_cast<long long>(a.llOffset)) + " to " +
          std::to_string(static_cast<long long>(b.llOffset + b.llLength));
-    if (a.dStartSeconds && b.dStartSeconds)
-        t += ", " + FormatPlayTime(*a.dStartSeconds) + " to " +
-             FormatPlayTime(*b.dStartSeconds + b.dLostSeconds.value_or(0));
+    if (track.bTimed)
+        t += ", " + FormatPlayTime(a.dTime) + " to " + FormatPlayTime(b.dTime + LostOf(track, b).value_or(0));
     return t;
 }
 
@@ -155,9 +178,9 @@ static std::string MarkAttributes(const Mark &m, const std::string &strRowPrefix
 
 static void DrawStretches(const MapTrack &track, const Scale &scale, const std::string &strId, std::string &out)
 {
-    auto span = [&scale](const MapStretch &s, double &dX0, double &dX1) {
-        const double dStart = scale.bTime ? *s.dStartSeconds : double(s.llOffset);
-        const double dLength = scale.bTime ? s.dLostSeconds.value_or(0) : double(s.llLength);
+    auto span = [&scale, &track](const DamageStretch &s, double &dX0, double &dX1) {
+        const double dStart = scale.bTime ? s.dTime : double(s.llOffset);
+        const double dLength = scale.bTime ? LostOf(track, s).value_or(0) : double(s.llLength);
         dX0 = scale.X(dStart);
         dX1 = scale.X(dStart + std::max(dLength, 0.0));
     };
@@ -174,7 +197,7 @@ static void DrawStretches(const MapTrack &track, const Scale &scale, const std::
         // and there should not look like a stretch gone whole.
         const double dOpacity = std::min(std::max(m.dCover / dWidth, kPalest), 1.0);
         const std::string strTitle =
-            m.nCount == 1 ? StretchTitle(track.vStretches[m.nFirst]) : MergedTitle(m, track.vStretches);
+            m.nCount == 1 ? StretchTitle(track, track.vStretches[m.nFirst]) : MergedTitle(track, m);
         out += "<rect class=\"mark k-" + std::string(KindName(eKind)) + (m.nCount > 1 ? " merged" : "") + "\" x=\"" +
                Num(dX) + "\" y=\"" + Num(kBarTop) + "\" width=\"" + Num(dWidth) + "\" height=\"" + Num(kBarHeight) +
                "\"" + (dOpacity < 1 ? " fill-opacity=\"" + Num(dOpacity) + "\"" : std::string()) +
@@ -185,15 +208,15 @@ static void DrawStretches(const MapTrack &track, const Scale &scale, const std::
 static void DrawJumps(const MapTrack &track, const Scale &scale, const std::string &strId, std::string &out)
 {
     auto span = [&scale](const MapJump &j, double &dX0, double &dX1) {
-        dX0 = dX1 = scale.X(scale.bTime ? *j.dSeconds : double(j.llOffset));
+        dX0 = dX1 = scale.X(scale.bTime ? j.dSeconds : double(j.llOffset));
     };
     for (const Mark &m : Marks(track.vJumps, span, &JumpKind)) {
         const MapJump &j = track.vJumps[m.nFirst];
-        std::string strTitle = m.nCount == 1 ? "clock jump at " + Where(j.llOffset, j.dSeconds)
+        std::string strTitle = m.nCount == 1 ? "clock jump at " + Where(j.llOffset, TimeOf(track, j))
                                              : std::to_string(m.nCount) + " clock jumps from offset " +
                                                    std::to_string(static_cast<long long>(j.llOffset));
-        if (m.nCount == 1 && j.dLostSeconds)
-            strTitle += ", lost " + LostTime(*j.dLostSeconds);
+        if (m.nCount == 1 && track.bTimed)
+            strTitle += ", lost " + LostTime(j.dLostSeconds);
         if (m.nCount == 1 && !j.strNote.empty())
             strTitle += " (" + j.strNote + ")";
         const double dX = std::min(std::max(m.dX0, 1.0), kBarWidth - 1.0);
@@ -255,8 +278,8 @@ std::string MapBarSvg(const MapTrack &track, const std::string &strId)
 {
     Scale scale;
     scale.bTime = UsesPlayTime(track);
-    scale.dExtent = scale.bTime ? *track.dDurationSeconds : double(track.llSize);
-    for (const MapStretch &s : track.vStretches)
+    scale.dExtent = scale.bTime ? track.dDurationSeconds : double(track.llSize);
+    for (const DamageStretch &s : track.vStretches)
         if (!scale.bTime)
             scale.dExtent = std::max(scale.dExtent, double(s.llOffset + s.llLength));
     if (!(scale.dExtent > 0))

@@ -11,6 +11,7 @@
 #ifndef PELLICOR_CLI_REPORT_MAPBAR_H
 #define PELLICOR_CLI_REPORT_MAPBAR_H
 
+#include <optional>
 #include <string>
 
 #include "DamageMap.h"
@@ -20,11 +21,30 @@ namespace cli {
 
 const int kBarWidth = 1200;
 
-// True when the bar is laid out in playback time: the track has a
-// duration, and a start time for every stretch and jump.
+// The page's four kinds of stretch, a colour each.
+enum MapStretchKind {
+    MAP_DAMAGED,    // passed over: the bytes are not in the result
+    MAP_UNREADABLE, // sectors the drive could not read, read as zeros
+    MAP_UNREAD,     // never read (a mapfile's area, the rest after a failed read): not known to be damage
+    MAP_SALVAGED,   // kept, but rebuilt or changed by salvage
+};
+
+// Before the first cell, between packs and at the end are all damaged.
+MapStretchKind MapKindOf(DamageKind eKind);
+
+// True when the bar is laid out in playback time: the track's times are
+// known and it lasts.
 bool UsesPlayTime(const MapTrack &track);
 // "damaged", "unreadable", ...: the kind's name in class names and text.
 const char *KindName(MapStretchKind eKind);
+
+// Where in playback time a stretch or jump lies (where playback goes on
+// past it, as the text report and the JSON tell it) and how much playback
+// it cost, in seconds, when the track knows.
+std::optional<double> TimeOf(const MapTrack &track, const DamageStretch &s);
+std::optional<double> LostOf(const MapTrack &track, const DamageStretch &s);
+std::optional<double> TimeOf(const MapTrack &track, const MapJump &j);
+std::optional<double> LostOf(const MapTrack &track, const MapJump &j);
 
 // The track's stretches and jumps must be in source order. strId prefixes
 // the ids the marks point at (strId-s0, strId-j0: the table's rows).

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Zlib
 #include "MapFromRun.h"
 
-#include "Damage.h"
 #include "ExitStatus.h"
 #include "FileReport.h"
 #include "PathText.h"
@@ -12,39 +11,17 @@ namespace cli {
 
 static const int64_t kPack = 2048;
 
-static MapStretch Stretch(MapStretchKind eKind, int64_t llOffset, int64_t llLength, const std::string &strNote)
-{
-    MapStretch s;
-    s.eKind = eKind;
-    s.llOffset = llOffset;
-    s.llLength = llLength;
-    s.strNote = strNote;
-    return s;
-}
-
 // As the text report tells it: bytes a mapfile or a rescue says were never
 // read, and the rest after a failed read, are both unread, but only the
 // second was never even looked at.
-static const char *StretchNote(const ReportStretch &s)
+static const char *StretchNote(const DamageStretch &s)
 {
-    switch (s.eWhere) {
+    switch (s.eKind) {
     case DAMAGE_BEFORE_FIRST_CELL: return "before the first cell";
     case DAMAGE_TAIL: return "at the end, after the last whole pack";
     case DAMAGE_UNREAD: return s.bUnexamined ? "reading failed here: not examined" : "never read from the medium";
     default: return "";
     }
-}
-
-// Where in playback time and in the title a stretch lies, when known.
-static void Locate(MapStretch &s, bool bTimed, double dTime, double dLost, const TitlePlace &place)
-{
-    if (bTimed) {
-        s.dStartSeconds = dTime;
-        s.dLostSeconds = dLost;
-    }
-    s.nTitle = place.nTitle;
-    s.nChapter = place.nChapter;
-    s.nCell = place.nCell;
 }
 
 static MapTrack TrackFromItem(const BatchItem &item)
@@ -58,32 +35,34 @@ static MapTrack TrackFromItem(const BatchItem &item)
     if (!r.bEngineRan)
         return t;
     if (!r.bFound) {
-        if (item.result.nRetCode == REPAIR_E_NO_CELL && r.llSize > 0)
-            t.vStretches.push_back(Stretch(MAP_DAMAGED, 0, r.llSize, "no good cell: every byte would be dropped"));
+        if (item.result.nRetCode == REPAIR_E_NO_CELL && r.llSize > 0) {
+            DamageStretch s = {0, r.llSize, DAMAGE_BEFORE_FIRST_CELL};
+            s.pszNote = "no good cell: every byte would be dropped";
+            t.vStretches.push_back(s);
+        }
         return t;
     }
+    // Without time stamps kept the report's times are no measure: the
+    // page shows none.
+    t.bTimed = r.bTimed;
     if (r.bTimed) {
         t.dDurationSeconds = r.dDuration;
         t.vChapterSeconds = r.vChapterTimes;
     }
     t.vSummary.push_back("first good cell at " + std::to_string(static_cast<long long>(r.llFirstCell)));
-    for (const ReportStretch &d : r.vStretches) {
-        MapStretch s =
-            Stretch(d.eWhere == DAMAGE_UNREAD ? MAP_UNREAD : MAP_DAMAGED, d.llOffset, d.llLength, StretchNote(d));
-        Locate(s, r.bTimed, d.dTime, d.dLost, d.place);
+    for (DamageStretch s : r.vStretches) {
+        s.pszNote = StretchNote(s);
         t.vStretches.push_back(s);
     }
-    for (const ReportUnreadable &u : r.vUnreadable) {
-        MapStretch s = Stretch(MAP_UNREADABLE, u.llOffset, u.llSectors * kPack, "read as zeros");
-        Locate(s, r.bTimed, u.dTime, u.dLost, u.place);
+    for (DamageStretch s : r.vUnreadable) {
+        s.pszNote = "read as zeros";
         t.vStretches.push_back(s);
     }
     // Every action but the removal of inserted bytes is told at its pack.
     for (const ReportSalvage &a : r.vSalvage) {
-        MapStretch s = Stretch(MAP_SALVAGED, a.llOffset, a.nKind == PELLICOR_EXT_SALVAGE_RUN_REMOVED ? 0 : kPack,
-                               SalvageActionText(a.nKind));
-        if (r.bTimed)
-            s.dStartSeconds = a.dTime;
+        DamageStretch s = {a.llOffset, a.nKind == PELLICOR_EXT_SALVAGE_RUN_REMOVED ? 0 : kPack, DAMAGE_SALVAGED};
+        s.dTime = a.dTime;
+        s.pszNote = SalvageActionText(a.nKind);
         t.vStretches.push_back(s);
     }
     for (const ReportJump &k : r.vJumps) {
@@ -91,10 +70,8 @@ static MapTrack TrackFromItem(const BatchItem &item)
         j.llOffset = k.llOffset;
         j.strNote = "SCR " + std::to_string(static_cast<long long>(k.llPrevScr)) + " -> " +
                     std::to_string(static_cast<long long>(k.llScr));
-        if (r.bTimed) {
-            j.dSeconds = k.dTime;
-            j.dLostSeconds = k.dLost;
-        }
+        j.dSeconds = k.dTime;
+        j.dLostSeconds = k.dLost;
         t.vJumps.push_back(j);
     }
     const std::string strPacks = std::to_string(static_cast<long long>(r.llPacksKept)) + " packs (" +

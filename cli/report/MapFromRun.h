@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Batch.h"
 #include "DamageMap.h"
+#include "run/Batch.h"
 
 namespace pellicor {
 namespace cli {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Batch.h"
+#include "run/Batch.h"
 
 namespace pellicor {
 namespace cli {

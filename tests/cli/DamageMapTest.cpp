@@ -13,14 +13,11 @@ using namespace pellicor::cli;
 
 namespace {
 
-MapStretch Stretch(MapStretchKind eKind, int64_t llOffset, int64_t llLength, double dStart, double dLost)
+DamageStretch Stretch(DamageKind eKind, int64_t llOffset, int64_t llLength, double dTime, double dLost)
 {
-    MapStretch s;
-    s.eKind = eKind;
-    s.llOffset = llOffset;
-    s.llLength = llLength;
-    s.dStartSeconds = dStart;
-    s.dLostSeconds = dLost;
+    DamageStretch s = {llOffset, llLength, eKind};
+    s.dTime = dTime;
+    s.dLost = dLost;
     return s;
 }
 
@@ -31,12 +28,11 @@ MapTrack TimedTrack()
     MapTrack t;
     t.strLabel = "VIDEO_TS:VTS_01";
     t.llSize = 10000000;
+    t.bTimed = true;
     t.dDurationSeconds = 100;
-    t.vStretches.push_back(Stretch(MAP_DAMAGED, 5000000, 4096, 50, 0.25));
-    t.vStretches.push_back(Stretch(MAP_UNREADABLE, 1000000, 20480, 10, 1));
-    t.vStretches.back().nTitle = 1;
-    t.vStretches.back().nChapter = 2;
-    t.vStretches.back().nCell = 3;
+    t.vStretches.push_back(Stretch(DAMAGE_BETWEEN_PACKS, 5000000, 4096, 50, 0.25));
+    t.vStretches.push_back(Stretch(DAMAGE_UNREADABLE, 1000000, 20480, 10, 1));
+    t.vStretches.back().place = TitlePlace{1, 2, 3};
     MapJump j;
     j.llOffset = 7500000;
     j.dSeconds = 75;
@@ -84,10 +80,10 @@ TEST(DamageMap, LaysTheBarOutInPlaybackTimeWhenEveryTimeIsKnown)
     EXPECT_EQ(All(s, "<tr id=\"(t0-[sj][0-9]+)\""), (std::vector<std::string>{"t0-s0", "t0-s1", "t0-j0"}));
 }
 
-TEST(DamageMap, FallsBackToByteOffsetsWhenATimeIsMissing)
+TEST(DamageMap, FallsBackToByteOffsetsWhenTheTimesAreNotKnown)
 {
     MapTrack t = TimedTrack();
-    t.vStretches[0].dStartSeconds.reset();
+    t.bTimed = false;
     const std::string s = Page(t);
     EXPECT_NE(s.find("data-layout=\"bytes\""), std::string::npos);
     // 1200 units for 10 MB: 1 MB at 120, 5 MB at 600; chapters need times.
@@ -110,7 +106,7 @@ TEST(DamageMap, EscapesEveryTextItIsGiven)
     const std::string strEscaped = "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;&quot;";
     MapTrack t = TimedTrack();
     t.strLabel = strHostile;
-    t.vStretches[0].strNote = strHostile;
+    t.vStretches[0].pszNote = strHostile.c_str();
     t.vJumps[0].strNote = strHostile;
     t.vSummary.push_back(strHostile);
     DamageMapPage page;

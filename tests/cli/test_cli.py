@@ -76,8 +76,8 @@ CLEAN_SCAN = """\
 
 # Every usage error with its exact message (status 1, nothing on stdout).
 USAGE_CASES = [
-    ([], "pellicor: no command given (repair or scan)\nTry 'pellicor --help' for more information.\n"),
-    (["fix"], "pellicor: unknown command 'fix' (repair or scan)\nTry 'pellicor --help' for more information.\n"),
+    ([], "pellicor: no command given (repair, scan or list)\nTry 'pellicor --help' for more information.\n"),
+    (["fix"], "pellicor: unknown command 'fix' (repair, scan or list)\nTry 'pellicor --help' for more information.\n"),
     (["--frob"], "pellicor: unknown option '--frob'\nTry 'pellicor --help' for more information.\n"),
     (["repair", "--frob", "a", "b"],
      "pellicor repair: unknown option '--frob'\nTry 'pellicor repair --help' for more information.\n"),

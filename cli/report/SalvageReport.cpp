@@ -60,7 +60,7 @@ const char *SalvageActionText(int32_t nKind)
     return p ? p->pszAction : "unknown salvage";
 }
 
-void PrintSalvageSummary(const RunResult &r)
+void PrintSalvageSummary(const FileReport &r)
 {
     int64_t llActions = 0;
     for (const KindText &k : kKinds)
@@ -79,7 +79,7 @@ void PrintSalvageSummary(const RunResult &r)
         strLine.resize(28, ' ');
         strLine += std::to_string(static_cast<long long>(llCount)) + ", at";
         size_t nShown = 0;
-        for (const SalvageRecord &s : r.vSalvage) {
+        for (const ReportSalvage &s : r.vSalvage) {
             if (s.nKind != k.nKind)
                 continue;
             if (nShown++ == kOffsetsShown) {

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: Zlib
 #include <cstdio>
 
-#include "Batch.h"
 #include "CommandRun.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "FileReport.h"
-#include "Help.h"
-#include "MapfileOptions.h"
 #include "Options.h"
-#include "ReportJson.h"
-#include "ReportText.h"
-#include "TitlePlan.h"
 #include "platform/Terminal.h"
+#include "report/FileReport.h"
 #include "report/MapOutput.h"
+#include "report/ReportJson.h"
+#include "report/ReportText.h"
+#include "run/Batch.h"
+#include "run/MapfileOptions.h"
+#include "run/TitlePlan.h"
 
 namespace pellicor {
 namespace cli {
@@ -23,7 +22,7 @@ namespace cli {
 static int Scan(const Options &options, MachineProgress &progress, int argc, char **argv)
 {
     if (options.vOperands.empty())
-        return UsageError("scan", "give the files to scan");
+        return UsageError(COMMAND_SCAN, "give the files to scan");
 
     // A disc is scanned title set by title set; one that cannot be read is
     // told at once, and the files after it are scanned all the same.
@@ -41,12 +40,7 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
         vItems.emplace_back(new BatchItem);
         vItems.back()->strSource = strFile;
     }
-    if (!options.strMapPage.empty()) {
-        const std::string strClash = MapPageClash(options.strMapPage, options.vOperands, vItems);
-        if (!strClash.empty())
-            return UsageError("scan", strClash);
-    }
-    if (const int nStatus = PrepareMapfiles(options, false, map, vItems))
+    if (const int nStatus = PrepareItems(COMMAND_SCAN, options, map, vItems))
         return nStatus;
     BatchSettings settings;
     settings.nJobs = 1; // one file after another: the report reads in order
@@ -90,7 +84,7 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
 
 int RunScanCommand(int argc, char **argv)
 {
-    return RunCommand(COMMAND_SCAN, "scan", ScanHelp, Scan, argc, argv);
+    return RunCommand(COMMAND_SCAN, Scan, argc, argv);
 }
 
 } // namespace cli

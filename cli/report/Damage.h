@@ -9,27 +9,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "RepairRun.h"
+#include "DamageStretch.h"
+#include "run/RepairRun.h"
 
 namespace pellicor {
 namespace cli {
 
-enum DamageWhere { DAMAGE_BEFORE_FIRST_CELL, DAMAGE_BETWEEN_PACKS, DAMAGE_TAIL, DAMAGE_UNREAD };
-
-struct DamageStretch {
-    int64_t llOffset;
-    int64_t llLength;
-    DamageWhere eWhere;
-};
-
 // Only for a run that found a first good cell. Bytes never read from the
 // medium (a mapfile's unread areas, sectors a rescue could not read) are
-// DAMAGE_UNREAD wherever they lie.
+// DAMAGE_UNREAD wherever they lie. The stretches are not placed yet.
 std::vector<DamageStretch> ListDamage(const RunResult &result);
 // The stretch that a failed read left unexamined, at the end: not damage.
 bool IsReadFailureTail(const RunResult &result, const DamageStretch &stretch);
-int64_t TotalLength(const std::vector<DamageStretch> &vStretches, DamageWhere eWhere);
-const char *WhereName(DamageWhere eWhere);
+int64_t TotalLength(const std::vector<DamageStretch> &vStretches, DamageKind eKind);
+// "before-first-cell", "between-packs", "tail", "unread": the kind's name
+// in JSON.
+const char *WhereName(DamageKind eKind);
 
 } // namespace cli
 } // namespace pellicor

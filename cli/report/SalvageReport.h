@@ -8,7 +8,6 @@
 #include <string>
 
 #include "FileReport.h"
-#include "RepairRun.h"
 
 namespace pellicor {
 namespace cli {
@@ -20,7 +19,7 @@ const char *SalvageActionText(int32_t nKind);
 
 // The repair summary's salvage lines: the count of each kind with its
 // offsets, and the padding added.
-void PrintSalvageSummary(const RunResult &result);
+void PrintSalvageSummary(const FileReport &report);
 
 // The "salvage" object of a file's JSON record.
 std::string SalvageJson(const FileReport &report);

@@ -4,10 +4,10 @@
 // playing times of each title set.
 #include <cstdio>
 
+#include "CommandRun.h"
 #include "Commands.h"
 #include "Disc.h"
 #include "ExitStatus.h"
-#include "Help.h"
 #include "Options.h"
 #include "PathText.h"
 #include "TitleInfo.h"
@@ -47,18 +47,13 @@ static void PrintStream(const disc::Disc &disc, const disc::StreamInfo &info)
                     vTitles[i].nChapters == 1 ? "" : "s", disc::DurationText(vTitles[i].llMillis).c_str());
 }
 
-int RunListCommand(int argc, char **argv)
+// Everything after the options are read; a list runs no engine and has no
+// progress to tell.
+static int List(const Options &options, MachineProgress &, int, char **)
 {
-    Options options;
-    std::string strError;
-    if (!ParseOptions(COMMAND_LIST, argc, argv, options, strError))
-        return UsageError("list", strError);
-    if (options.bHelp) {
-        std::fputs(ListHelp().c_str(), stdout);
-        return EXIT_OK;
-    }
     if (options.vOperands.empty())
-        return UsageError("list", "give the folder, image or drive to list");
+        return UsageError(COMMAND_LIST, "give the folder, image or drive to list");
+    std::string strError;
     int nStatus = EXIT_OK;
     for (const std::string &strSource : options.vOperands) {
         disc::Disc disc;
@@ -75,6 +70,11 @@ int RunListCommand(int argc, char **argv)
             PrintStream(disc, info);
     }
     return nStatus;
+}
+
+int RunListCommand(int argc, char **argv)
+{
+    return RunCommand(COMMAND_LIST, List, argc, argv);
 }
 
 } // namespace cli

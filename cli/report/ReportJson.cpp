@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "Damage.h"
 #include "ExitStatus.h"
 #include "Json.h"
 #include "PathText.h"
@@ -43,9 +44,9 @@ std::string FileReportJson(const FileReport &r, bool bSalvage)
 
     s += ",\n     \"damage\": [";
     for (size_t i = 0; i < r.vStretches.size(); ++i) {
-        const ReportStretch &d = r.vStretches[i];
+        const DamageStretch &d = r.vStretches[i];
         s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(d.llOffset) +
-             ", \"length\": " + JsonNumber(d.llLength) + ", \"where\": \"" + WhereName(d.eWhere) + "\"" +
+             ", \"length\": " + JsonNumber(d.llLength) + ", \"where\": \"" + WhereName(d.eKind) + "\"" +
              Times(d.dTime, d.dLost, d.place) + "}";
     }
     s += "],\n     \"discontinuities\": [";
@@ -57,9 +58,9 @@ std::string FileReportJson(const FileReport &r, bool bSalvage)
     }
     s += "],\n     \"unreadable\": [";
     for (size_t i = 0; i < r.vUnreadable.size(); ++i) {
-        const ReportUnreadable &u = r.vUnreadable[i];
+        const DamageStretch &u = r.vUnreadable[i];
         s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(u.llOffset) +
-             ", \"sectors\": " + JsonNumber(u.llSectors) + Times(u.dTime, u.dLost, u.place) + "}";
+             ", \"sectors\": " + JsonNumber(u.llLength / 2048) + Times(u.dTime, u.dLost, u.place) + "}";
     }
     s += "]";
     if (bSalvage)

@@ -79,7 +79,81 @@ void Batch::StartItem(BatchItem &item)
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }
 
-// Decides what becomes of the run's output, and the file's status.
+// What a failed run says: its status, and its message around what became
+// of the target.
+struct Failure {
+    int nStatus; // EXIT_OK: the run succeeded
+    std::string strHead;
+    bool bTellsTarget; // the message tells what was left under the target's name
+    std::string strTail;
+};
+
+// The status of a run that has ended, from its end code, a stop request
+// and what changed in the source while it was read.
+static Failure FailureOf(const BatchItem &item, StopRequest eStop, const std::string &strChanges, bool bSalvage)
+{
+    const RunResult &r = item.result;
+    const std::string strSrc = Printable(item.strSource);
+    const std::string strDst = Printable(item.strTarget);
+    if (eStop != STOP_NONE)
+        return Failure{StopStatus(eStop), strSrc + ": " + (eStop == STOP_INTERRUPT ? "interrupted" : "terminated"),
+                       true, ""};
+    if (!strChanges.empty() && r.nRetCode != REPAIR_E_ABORTED)
+        return Failure{EXIT_READ, "reading " + strSrc + " failed: " + strChanges, true,
+                       "; repair it again once nothing else writes to it"};
+    switch (r.nRetCode) {
+    case REPAIR_OK:
+        if (!r.bCopyStarted)
+            return Failure{EXIT_ENGINE, strSrc + ": the repair engine could not start its worker thread", false, ""};
+        return Failure{EXIT_OK, "", false, ""};
+    case REPAIR_E_NO_CELL:
+        return Failure{EXIT_NO_CELL,
+                       strSrc + ": no good cell: " +
+                           (bSalvage ? std::string("the file holds no well-formed 2048-byte pack at all")
+                                     : std::string("a repair starts at the first two well-formed 2048-byte packs "
+                                                   "that follow each other directly, and the file holds none; "
+                                                   "--salvage starts at a single one")) +
+                           "; is it a DVD-Video title file (VTS_nn_n.VOB)?",
+                       false, ""};
+    case REPAIR_E_OPEN_SOURCE:
+        return Failure{EXIT_SOURCE, "cannot open " + strSrc + " for reading" + Reason(r.error), false, ""};
+    case REPAIR_E_OPEN_TARGET:
+        return Failure{EXIT_TARGET, "cannot open target " + strDst + " for writing" + Reason(r.error), false, ""};
+    case REPAIR_E_WRITE_TARGET:
+        return Failure{EXIT_WRITE,
+                       "writing " + strDst + " failed: the disk may be full, or the file too large for its file system",
+                       true, "; free some space or write elsewhere (-o DIR)"};
+    case REPAIR_E_READ_SOURCE:
+        return Failure{EXIT_READ, "reading " + strSrc + " failed: the medium may be damaged", true,
+                       "; try again with --rescue, which reads unreadable sectors as zeros and goes on"};
+    default:
+        return Failure{EXIT_ENGINE, strSrc + ": the repair engine stopped with " + PellicorRetCodeName(r.nRetCode),
+                       true, ""};
+    }
+}
+
+// The target of a run that failed: nothing under its name, or with
+// --keep-partial the whole packs the copy wrote before it ended. Returns
+// which, as the message tells it.
+static std::string LeaveTarget(BatchItem &item, bool bKeepPartial)
+{
+    if (!item.pTarget)
+        return std::string();
+    const std::string strDst = Printable(item.strTarget);
+    if (bKeepPartial && item.result.bCopyStarted) {
+        // The stream may have lost what it still buffered: the file, not
+        // the engine's count, tells how many packs are kept.
+        std::string strCommit;
+        long long llSize = 0;
+        if (item.pTarget->Commit(true, strCommit, &llSize) == EXIT_OK)
+            return "; the " + std::to_string(llSize / 2048) + " whole packs written so far were kept in " + strDst;
+    }
+    item.pTarget->Discard();
+    return "; nothing was written under the name " + strDst;
+}
+
+// Decides the file's status and what becomes of the run's output: the
+// target and, after a rescue, its mapfile.
 void Batch::EndItem(BatchItem &item, StopRequest eStop)
 {
     if (eStop != STOP_NONE)
@@ -93,94 +167,19 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
     item.bEngineRan = true;
     item.bEnded = true;
     item.dSeconds = Now() - item.dStart;
-    const RunResult &r = item.result;
-    const std::string strSrc = Printable(item.strSource);
-    const std::string strDst = Printable(item.strTarget);
-    const bool bRepair = item.pTarget != nullptr;
 
-    // What a failure leaves: nothing under the target's name, or with
-    // --keep-partial the whole packs the copy wrote before it ended.
-    std::string strLeft;
-    auto settle = [&]() {
-        if (!bRepair)
-            return;
-        if (m_settings.bKeepPartial && r.bCopyStarted) {
-            // The stream may have lost what it still buffered: the file,
-            // not the engine's count, tells how many packs are kept.
-            std::string strCommit;
-            long long llSize = 0;
-            if (item.pTarget->Commit(true, strCommit, &llSize) == EXIT_OK) {
-                strLeft =
-                    "; the " + std::to_string(llSize / 2048) + " whole packs written so far were kept in " + strDst;
-                return;
-            }
-        }
-        item.pTarget->Discard();
-        strLeft = "; nothing was written under the name " + strDst;
-    };
-
-    if (eStop != STOP_NONE) {
-        settle();
-        Fail(item, StopStatus(eStop),
-             strSrc + ": " + (eStop == STOP_INTERRUPT ? "interrupted" : "terminated") + strLeft);
-        return;
+    const Failure failure = FailureOf(item, eStop, strChanges, m_settings.bSalvage);
+    if (failure.nStatus != EXIT_OK) {
+        const std::string strLeft = LeaveTarget(item, m_settings.bKeepPartial);
+        return Fail(item, failure.nStatus,
+                    failure.strHead + (failure.bTellsTarget ? strLeft : std::string()) + failure.strTail);
     }
-    if (!strChanges.empty() && r.nRetCode != REPAIR_E_ABORTED) {
-        settle();
-        return Fail(item, EXIT_READ,
-                    "reading " + strSrc + " failed: " + strChanges + strLeft +
-                        "; repair it again once nothing else writes to it");
-    }
-    switch (r.nRetCode) {
-    case REPAIR_OK:
-        if (!r.bCopyStarted) {
-            if (bRepair)
-                item.pTarget->Discard();
-            return Fail(item, EXIT_ENGINE, strSrc + ": the repair engine could not start its worker thread");
-        }
-        if (bRepair) {
-            std::string strMessage;
-            const int nStatus = item.pTarget->Commit(false, strMessage);
-            if (nStatus != EXIT_OK)
-                return Fail(item, nStatus, strMessage);
-        }
-        if (!item.strMapfileOut.empty()) {
-            std::string strMessage;
-            const int nStatus = WriteRescueMap(item, m_settings.strCommandLine, strMessage);
-            if (nStatus != EXIT_OK)
-                return Fail(item, nStatus, strMessage);
-        }
-        return;
-    case REPAIR_E_NO_CELL:
-        settle();
-        return Fail(item, EXIT_NO_CELL,
-                    strSrc + ": no good cell: " +
-                        (m_settings.bSalvage ? std::string("the file holds no well-formed 2048-byte pack at all")
-                                             : std::string("a repair starts at the first two well-formed 2048-byte "
-                                                           "packs that follow each other directly, and the file "
-                                                           "holds none; --salvage starts at a single one")) +
-                        "; is it a DVD-Video title file (VTS_nn_n.VOB)?");
-    case REPAIR_E_OPEN_SOURCE:
-        settle();
-        return Fail(item, EXIT_SOURCE, "cannot open " + strSrc + " for reading" + Reason(r.error));
-    case REPAIR_E_OPEN_TARGET:
-        settle();
-        return Fail(item, EXIT_TARGET, "cannot open target " + strDst + " for writing" + Reason(r.error));
-    case REPAIR_E_WRITE_TARGET:
-        settle();
-        return Fail(item, EXIT_WRITE,
-                    "writing " + strDst + " failed: the disk may be full, or the file too large for its file system" +
-                        strLeft + "; free some space or write elsewhere (-o DIR)");
-    case REPAIR_E_READ_SOURCE:
-        settle();
-        return Fail(item, EXIT_READ,
-                    "reading " + strSrc + " failed: the medium may be damaged" + strLeft +
-                        "; try again with --rescue, which reads unreadable sectors as zeros and goes on");
-    default:
-        settle();
-        return Fail(item, EXIT_ENGINE,
-                    strSrc + ": the repair engine stopped with " + PellicorRetCodeName(r.nRetCode) + strLeft);
-    }
+    std::string strMessage;
+    int nStatus = item.pTarget ? item.pTarget->Commit(false, strMessage) : EXIT_OK;
+    if (nStatus == EXIT_OK && !item.strMapfileOut.empty())
+        nStatus = WriteRescueMap(item, m_settings.strCommandLine, strMessage);
+    if (nStatus != EXIT_OK)
+        Fail(item, nStatus, strMessage);
 }
 
 void Batch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)

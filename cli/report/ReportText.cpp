@@ -43,19 +43,19 @@ static std::string When(double dTime, double dLost, bool bShowLost, const TitleP
     return s + ")";
 }
 
-static std::string StretchText(const ReportStretch &s)
+static std::string StretchText(const DamageStretch &s)
 {
-    if (s.eWhere == DAMAGE_UNREAD && !s.bUnexamined)
+    if (s.eKind == DAMAGE_UNREAD && !s.bUnexamined)
         return Line("  unread at %lld: %lld bytes never read from the medium", s.llOffset, s.llLength) +
                When(s.dTime, s.dLost, true, s.place);
-    if (s.eWhere == DAMAGE_UNREAD)
+    if (s.eKind == DAMAGE_UNREAD)
         return Line("  not read: reading failed at %lld; the %lld bytes from there on were not examined", s.llOffset,
                     s.llLength) +
                When(s.dTime, s.dLost, false, s.place);
     return Line("  damage at %lld: %lld bytes", s.llOffset, s.llLength) +
-           (s.eWhere == DAMAGE_BEFORE_FIRST_CELL ? " before the first cell"
-            : s.eWhere == DAMAGE_TAIL            ? " at the end, after the last whole pack"
-                                                 : "") +
+           (s.eKind == DAMAGE_BEFORE_FIRST_CELL ? " before the first cell"
+            : s.eKind == DAMAGE_TAIL            ? " at the end, after the last whole pack"
+                                                : "") +
            When(s.dTime, s.dLost, true, s.place);
 }
 
@@ -82,7 +82,7 @@ void PrintFileReport(const FileReport &r, const TextStyle &style)
     std::vector<ReportLine> vLines;
     for (const ReportSalvage &s : r.vSalvage)
         vLines.push_back(ReportLine{s.llOffset, Line("  salvage at %lld: ", s.llOffset) + SalvageActionText(s.nKind)});
-    for (const ReportStretch &s : r.vStretches)
+    for (const DamageStretch &s : r.vStretches)
         vLines.push_back(ReportLine{s.llOffset, StretchText(s)});
     for (const ReportJump &k : r.vJumps)
         vLines.push_back(ReportLine{
@@ -92,8 +92,8 @@ void PrintFileReport(const FileReport &r, const TextStyle &style)
                      [](const ReportLine &a, const ReportLine &b) { return a.llOffset < b.llOffset; });
     for (const ReportLine &l : vLines)
         std::printf("%s\n", l.strText.c_str());
-    for (const ReportUnreadable &u : r.vUnreadable)
-        std::printf("%s\n", (Line("  unreadable at %lld: %lld sectors, read as zeros", u.llOffset, u.llSectors) +
+    for (const DamageStretch &u : r.vUnreadable)
+        std::printf("%s\n", (Line("  unreadable at %lld: %lld sectors, read as zeros", u.llOffset, u.llLength / 2048) +
                              When(u.dTime, u.dLost, true, u.place))
                                 .c_str());
     if (r.vStretches.empty() && r.vJumps.empty() && r.vSalvage.empty())

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Damage.h"
+
 namespace pellicor {
 namespace cli {
 
@@ -44,7 +46,7 @@ private:
     double TimeOf(const PellicorExtClockMark *pMark) const;
     double LostByBytes(int64_t llLength) const;
     double TimeAt(int64_t llOffset) const;
-    double StretchLost(DamageWhere eWhere, int64_t llLength, const PellicorExtClockMark *pMark) const;
+    double StretchLost(DamageKind eKind, int64_t llLength, const PellicorExtClockMark *pMark) const;
     long RecordAt(int64_t llOffset) const;
 
     const RunResult &m_r;
@@ -86,9 +88,9 @@ double Builder::TimeOf(const PellicorExtClockMark *pMark) const
 // The engine's damage record that holds llOffset, or -1.
 long Builder::RecordAt(int64_t llOffset) const
 {
-    const std::vector<DamageRecord> &v = m_r.vDamage;
+    const std::vector<DamageStretch> &v = m_r.vDamage;
     auto it = std::upper_bound(v.begin(), v.end(), llOffset,
-                               [](int64_t ll, const DamageRecord &d) { return ll < d.llOffset; });
+                               [](int64_t ll, const DamageStretch &d) { return ll < d.llOffset; });
     if (it == v.begin())
         return -1;
     --it;
@@ -118,9 +120,9 @@ double Builder::TimeAt(int64_t llOffset) const
 // The gap the source clock shows across a stretch, past the one pack's
 // time it would step anyway; where the clock jumps, a step ahead is taken
 // as what it says, a step back says nothing, and the bytes tell instead.
-double Builder::StretchLost(DamageWhere eWhere, int64_t llLength, const PellicorExtClockMark *pMark) const
+double Builder::StretchLost(DamageKind eKind, int64_t llLength, const PellicorExtClockMark *pMark) const
 {
-    if (eWhere != DAMAGE_BETWEEN_PACKS || !pMark || pMark->llSourceScrBefore < 0 || pMark->llSourceScrAfter < 0)
+    if (eKind != DAMAGE_BETWEEN_PACKS || !pMark || pMark->llSourceScrBefore < 0 || pMark->llSourceScrAfter < 0)
         return LostByBytes(llLength);
     const int64_t llStep = Ticks(pMark->llSourceScrBefore, pMark->llSourceScrAfter);
     if (llStep < 0)
@@ -139,26 +141,25 @@ void Builder::Build()
     if (llKeptBytes > 0)
         m_dSecondsPerByte = m_report.dDuration / double(llKeptBytes);
 
-    const std::vector<DamageStretch> vDamage = ListDamage(m_r);
-    for (const DamageStretch &d : vDamage) {
-        ReportStretch s = {d.eWhere, d.llOffset, d.llLength, 0, 0, IsReadFailureTail(m_r, d), TitlePlace()};
+    m_report.vStretches = ListDamage(m_r);
+    for (DamageStretch &s : m_report.vStretches) {
+        s.bUnexamined = IsReadFailureTail(m_r, s);
         // A stretch the engine passed over between packs may be told in
         // pieces (where bytes were never read): each piece has its record's
         // mark and its share of the record's loss.
-        const long nRecord = d.eWhere == DAMAGE_BETWEEN_PACKS || d.eWhere == DAMAGE_UNREAD ? RecordAt(d.llOffset) : -1;
+        const long nRecord = s.eKind == DAMAGE_BETWEEN_PACKS || s.eKind == DAMAGE_UNREAD ? RecordAt(s.llOffset) : -1;
         if (nRecord >= 0) {
-            const DamageRecord &rec = m_r.vDamage[size_t(nRecord)];
+            const DamageStretch &rec = m_r.vDamage[size_t(nRecord)];
             const PellicorExtClockMark *pMark =
                 size_t(nRecord) < m_marks.vDamage.size() ? m_marks.vDamage[size_t(nRecord)] : nullptr;
             const double dTime = TimeOf(pMark);
             s.dTime = dTime >= 0 ? dTime : 0;
             s.dLost =
-                StretchLost(DAMAGE_BETWEEN_PACKS, rec.llLength, pMark) * double(d.llLength) / double(rec.llLength);
+                StretchLost(DAMAGE_BETWEEN_PACKS, rec.llLength, pMark) * double(s.llLength) / double(rec.llLength);
         } else {
-            s.dTime = d.eWhere == DAMAGE_BEFORE_FIRST_CELL ? 0 : m_report.dDuration;
-            s.dLost = LostByBytes(d.llLength);
+            s.dTime = s.eKind == DAMAGE_BEFORE_FIRST_CELL ? 0 : m_report.dDuration;
+            s.dLost = LostByBytes(s.llLength);
         }
-        m_report.vStretches.push_back(s);
     }
     for (size_t i = 0; i < m_r.vJumps.size(); ++i) {
         const JumpRecord &k = m_r.vJumps[i];
@@ -166,8 +167,8 @@ void Builder::Build()
         ReportJump j = {k.llOffset, k.llPrevScr, k.llScr, 0, 0, false, TitlePlace()};
         const double dTime = TimeOf(pMark);
         j.dTime = dTime >= 0 ? dTime : 0;
-        for (const ReportStretch &s : m_report.vStretches)
-            if ((s.eWhere == DAMAGE_BETWEEN_PACKS || (s.eWhere == DAMAGE_UNREAD && !s.bUnexamined)) &&
+        for (const DamageStretch &s : m_report.vStretches)
+            if ((s.eKind == DAMAGE_BETWEEN_PACKS || (s.eKind == DAMAGE_UNREAD && !s.bUnexamined)) &&
                 s.llOffset + s.llLength == k.llOffset)
                 j.bAfterStretch = true;
         const int64_t llStep = Ticks(k.llPrevScr, k.llScr);
@@ -178,8 +179,8 @@ void Builder::Build()
 
     // What has no mark is placed between those that have.
     m_vAnchors.push_back(Anchor{std::max<int64_t>(0, m_r.llFirstCell), 0});
-    for (const ReportStretch &s : m_report.vStretches)
-        if (s.eWhere == DAMAGE_BETWEEN_PACKS)
+    for (const DamageStretch &s : m_report.vStretches)
+        if (s.eKind == DAMAGE_BETWEEN_PACKS)
             m_vAnchors.push_back(Anchor{s.llOffset + s.llLength, s.dTime});
     for (const ReportJump &j : m_report.vJumps)
         m_vAnchors.push_back(Anchor{j.llOffset, j.dTime});
@@ -189,9 +190,10 @@ void Builder::Build()
                      [](const Anchor &a, const Anchor &b) { return a.llOffset < b.llOffset; });
 
     for (const PellicorExtSectorRange &u : m_r.vUnreadable) {
-        ReportUnreadable x = {u.llOffset, u.llCount, TimeAt(u.llOffset), 0, TitlePlace()};
-        const int64_t llEnd = u.llOffset + u.llCount * 2048;
-        for (const ReportStretch &s : m_report.vStretches) {
+        DamageStretch x = {u.llOffset, u.llCount * 2048, DAMAGE_UNREADABLE};
+        x.dTime = TimeAt(u.llOffset);
+        const int64_t llEnd = x.llOffset + x.llLength;
+        for (const DamageStretch &s : m_report.vStretches) {
             const int64_t llFrom = std::max(s.llOffset, u.llOffset);
             const int64_t llTo = std::min(s.llOffset + s.llLength, llEnd);
             if (llTo > llFrom)
@@ -202,7 +204,7 @@ void Builder::Build()
     for (const SalvageRecord &k : m_r.vSalvage)
         m_report.vSalvage.push_back(ReportSalvage{k.llOffset, k.nKind, TimeAt(k.llOffset)});
 
-    for (const ReportStretch &s : m_report.vStretches) {
+    for (const DamageStretch &s : m_report.vStretches) {
         m_report.dLost += s.dLost;
         ++m_report.nPlaces;
         if (!s.bUnexamined)
@@ -249,11 +251,11 @@ static void PlaceAll(const std::vector<disc::CellPlace> &vCells, FileReport &rep
 {
     if (vCells.empty())
         return;
-    for (ReportStretch &s : report.vStretches)
+    for (DamageStretch &s : report.vStretches)
         s.place = PlaceOf(vCells, s.llOffset);
     for (ReportJump &j : report.vJumps)
         j.place = PlaceOf(vCells, j.llOffset);
-    for (ReportUnreadable &u : report.vUnreadable)
+    for (DamageStretch &u : report.vUnreadable)
         u.place = PlaceOf(vCells, u.llOffset);
 }
 
@@ -270,12 +272,14 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
         report.bHasResult = true;
         report.result.strTarget = item.strTarget;
         report.result.llPacksWritten = item.bEngineRan && r.bCopyStarted ? r.stats.llPacksWritten : -1;
+        report.result.dSeconds = item.dSeconds;
     }
     if (!item.bEngineRan)
         return report;
     report.llSize = r.llSize;
     report.llFirstCell = r.llFirstCell;
     report.llPacksKept = r.stats.llPacksWritten;
+    report.llDiscontinuities = r.stats.llDiscontinuities;
     report.llPaddingBytes = r.salvage.llPaddingBytes;
     report.salvage = r.salvage;
     if (!report.bFound) {

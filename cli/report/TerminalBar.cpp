@@ -14,14 +14,14 @@ std::string TerminalBar(const FileReport &report, int nColumns, bool bAscii)
     std::vector<bool> vUnread(size_t(nCells), false);
     // Slice i holds the bytes [i * size / n, (i + 1) * size / n).
     auto sliceStart = [&](int i) { return llSize * i / nCells; };
-    for (const ReportStretch &s : report.vStretches) {
+    for (const DamageStretch &s : report.vStretches) {
         const int nFirst = int(std::min<int64_t>(nCells - 1, s.llOffset * nCells / llSize));
         for (int i = nFirst; i < nCells && sliceStart(i) < s.llOffset + s.llLength; ++i) {
             const int64_t llFrom = std::max(sliceStart(i), s.llOffset);
             const int64_t llTo = std::min(sliceStart(i + 1), s.llOffset + s.llLength);
             if (llTo <= llFrom)
                 continue;
-            if (s.eWhere == DAMAGE_UNREAD)
+            if (s.eKind == DAMAGE_UNREAD)
                 vUnread[size_t(i)] = true;
             else
                 vDamaged[size_t(i)] += llTo - llFrom;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Batch.h"
-#include "Options.h"
 #include "Stream.h"
+#include "commands/Options.h"
 
 namespace pellicor {
 namespace cli {

@@ -137,7 +137,7 @@ void RepairRun::OnDamage(void *pThis, int64_t llOffset, int64_t llLength)
 {
     RepairRun *pRun = static_cast<RepairRun *>(pThis);
     try {
-        pRun->m_result.vDamage.push_back(DamageRecord{llOffset, llLength});
+        pRun->m_result.vDamage.push_back(DamageStretch{llOffset, llLength});
     } catch (...) {
         pRun->m_bRecordsLost = true; // nothing may be thrown into the engine
     }

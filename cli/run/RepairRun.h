@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DamageStretch.h"
 #include "PellicorExt.h"
 #include "SourceFile.h"
 #include "TargetFile.h"
@@ -18,11 +19,6 @@
 
 namespace pellicor {
 namespace cli {
-
-struct DamageRecord {
-    int64_t llOffset;
-    int64_t llLength;
-};
 
 struct JumpRecord {
     int64_t llOffset;
@@ -42,15 +38,15 @@ struct RunResult {
     int64_t llSize;      // as the engine measured it
     int64_t llFirstCell; // -1 when none was found
     PellicorExtStats stats;
-    PellicorExtSalvageStats salvage;   // all zero without salvage
-    PellicorExtError error;            // where the run failed, and the OS's reason
-    std::vector<DamageRecord> vDamage; // between packs, in source order
+    PellicorExtSalvageStats salvage;    // all zero without salvage
+    PellicorExtError error;             // where the run failed, and the OS's reason
+    std::vector<DamageStretch> vDamage; // between packs, in source order
     std::vector<JumpRecord> vJumps;
     std::vector<SalvageRecord> vSalvage; // what salvage did, in source order
     std::vector<PellicorExtSectorRange> vUnreadable;
     std::vector<PellicorExtRescueArea> vRescueAreas; // the same sectors, with why each was not read
     // What the source's mapfile shows as never read, in source offsets.
-    std::vector<DamageRecord> vNeverRead;
+    std::vector<DamageStretch> vNeverRead; // DAMAGE_UNREAD
     // Where each damage record and each jump lies on the written clock, in
     // the order of their records, then the end of the copy.
     std::vector<PellicorExtClockMark> vMarks;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Batch.h"
-#include "Options.h"
 #include "RescueMap.h"
+#include "commands/Options.h"
 
 namespace pellicor {
 namespace cli {

@@ -85,7 +85,7 @@ void ApplyMapfile(BatchItem &item)
     if (!pMap || llSize <= 0)
         return;
     for (const mapfile::ByteRange &r : item.source.MapUnread(llSize))
-        item.result.vNeverRead.push_back(DamageRecord{r.llBegin, r.llEnd - r.llBegin});
+        item.result.vNeverRead.push_back(DamageStretch{r.llBegin, r.llEnd - r.llBegin, DAMAGE_UNREAD});
     const int64_t llBase = item.source.MapBase();
     if (pMap->Extent() < llBase + llSize) {
         const int64_t llPast = llBase + llSize - std::max(pMap->Extent(), llBase);

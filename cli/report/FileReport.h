@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: Zlib */
 // The report of one file, made once from its run and read by every
-// printer: the text report, the JSON record, the map bar and the page.
+// printer: the scan's text report, the repair summary, the JSON record,
+// the terminal bar and the page.
 // Positions are in playback time of the repaired title (seconds from the
 // first time stamp the copy keeps, on the clock it writes); lost time is
 // presentation time whose packets are gone.
@@ -11,32 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Batch.h"
-#include "Damage.h"
+#include "DamageStretch.h"
+#include "run/Batch.h"
 
 namespace pellicor {
 namespace cli {
-
-// Where a position lies in a DVD title set, when its IFO tells; 0: not known.
-struct TitlePlace {
-    int nTitle = 0;
-    int nChapter = 0;
-    int nCell = 0;
-};
-
-// A stretch the repair leaves out (Damage.h tells the kinds).
-struct ReportStretch {
-    DamageWhere eWhere;
-    int64_t llOffset; // in the source
-    int64_t llLength;
-    double dTime; // where playback goes on after it; 0 before the first cell, the duration at the end
-    // Playback time it cost: the step of the source clock across it past
-    // one pack's time; where the clock steps back, or before the first cell
-    // and at the end, its bytes at the stream's average rate.
-    double dLost;
-    bool bUnexamined; // the rest after a read failed: not known to be damage, not dropped
-    TitlePlace place; // where it begins
-};
 
 // A clock jump that the repair re-stamped.
 struct ReportJump {
@@ -52,15 +32,6 @@ struct ReportJump {
     TitlePlace place;
 };
 
-// Sectors that rescue reading could not read and read as zeros.
-struct ReportUnreadable {
-    int64_t llOffset;
-    int64_t llSectors; // of 2048 bytes
-    double dTime;
-    double dLost; // the share of the stretches' loss that lies in these sectors
-    TitlePlace place;
-};
-
 // What salvage did (PELLICOR_EXT_SALVAGE_*), at a source offset.
 struct ReportSalvage {
     int64_t llOffset;
@@ -68,10 +39,12 @@ struct ReportSalvage {
     double dTime;
 };
 
-// A repair's outcome, for the one-pass report of repair --json.
+// A repair's outcome, for its summary and the one-pass report of repair
+// --json.
 struct ReportResult {
     std::string strTarget;
-    int64_t llPacksWritten; // -1: the run never wrote
+    int64_t llPacksWritten = -1; // -1: the run never wrote
+    double dSeconds = 0;         // the time the repair took
 };
 
 struct FileReport {
@@ -83,14 +56,24 @@ struct FileReport {
     int64_t llSize = 0;
     int64_t llFirstCell = -1;
     int64_t llPacksKept = 0;
-    int64_t llBytesDropped = 0;            // everything but what was never read
-    int64_t llPaddingBytes = 0;            // salvage's padding in the packs kept
-    PellicorExtSalvageStats salvage = {};  // salvage's counts, all 0 without it
-    bool bTimed = false;                   // the copy kept time stamps: times are measured, not 0
-    double dDuration = 0;                  // the playback time of the result
-    std::vector<ReportStretch> vStretches; // in source order
+    // Clock jumps re-stamped, as the engine counted them: vJumps lacks some
+    // when memory ran short.
+    int64_t llDiscontinuities = 0;
+    int64_t llBytesDropped = 0;           // everything but what was never read
+    int64_t llPaddingBytes = 0;           // salvage's padding in the packs kept
+    PellicorExtSalvageStats salvage = {}; // salvage's counts, all 0 without it
+    bool bTimed = false;                  // the copy kept time stamps: times are measured, not 0
+    double dDuration = 0;                 // the playback time of the result
+    // What the repair leaves out, in source order (Damage.h). The playback
+    // time a stretch cost is the step of the source clock across it past
+    // one pack's time; where the clock steps back, or before the first cell
+    // and at the end, its bytes at the stream's average rate.
+    std::vector<DamageStretch> vStretches;
     std::vector<ReportJump> vJumps;
-    std::vector<ReportUnreadable> vUnreadable;
+    // Sectors that rescue reading could not read and read as zeros
+    // (DAMAGE_UNREADABLE, whole sectors of 2048 bytes); the loss of each is
+    // the share of the stretches' loss that lies in its sectors.
+    std::vector<DamageStretch> vUnreadable;
     std::vector<ReportSalvage> vSalvage;
     std::vector<double> vChapterTimes; // where each chapter starts, when a title set's IFO tells
     double dLost = 0;                  // the stretches' and the jumps' loss together

@@ -3,10 +3,10 @@
 // disc, and what would need one says so.
 #include <cstdio>
 
-#include "Commands.h"
 #include "DiscSources.h"
 #include "ExitStatus.h"
 #include "TitlePlan.h"
+#include "commands/Commands.h"
 
 namespace pellicor {
 namespace cli {
