@@ -17,7 +17,8 @@ public:
     // The bytes must outlive the job.
     BenchJob(const uint8_t *pData, int64_t llSize) : CVOBFileRepair(nullptr, nullptr)
     {
-        SetDiagnosticStream(nullptr);
+        // Stages run here without StartRun: they read the applied settings.
+        m_settings.pfnDiagnostic = nullptr;
         // A new job starts stopped; a stage run here must not see a stop.
         ClearStopRequest();
         m_pSrcFile = new MemoryFile(pData, llSize);

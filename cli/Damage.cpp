@@ -10,7 +10,7 @@ namespace cli {
 static std::vector<DamageRecord> NeverRead(const RunResult &result)
 {
     std::vector<DamageRecord> v = result.vNeverRead;
-    for (const PellicorExtSectorRange &r : result.vUnreadable)
+    for (const SectorRun &r : result.vUnreadable)
         v.push_back(DamageRecord{r.llOffset, r.llCount * 2048});
     std::sort(v.begin(), v.end(), [](const DamageRecord &a, const DamageRecord &b) { return a.llOffset < b.llOffset; });
     std::vector<DamageRecord> vMerged;

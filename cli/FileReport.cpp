@@ -188,7 +188,7 @@ void Builder::Build()
     std::stable_sort(m_vAnchors.begin(), m_vAnchors.end(),
                      [](const Anchor &a, const Anchor &b) { return a.llOffset < b.llOffset; });
 
-    for (const PellicorExtSectorRange &u : m_r.vUnreadable) {
+    for (const SectorRun &u : m_r.vUnreadable) {
         ReportUnreadable x = {u.llOffset, u.llCount, TimeAt(u.llOffset), 0, TitlePlace()};
         const int64_t llEnd = u.llOffset + u.llCount * 2048;
         for (const ReportStretch &s : m_report.vStretches) {

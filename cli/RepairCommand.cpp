@@ -23,14 +23,14 @@
 namespace pellicor {
 namespace cli {
 
-static void PrintUnreadable(const std::vector<PellicorExtSectorRange> &v)
+static void PrintUnreadable(const std::vector<SectorRun> &v)
 {
     if (v.empty()) {
         std::printf("  unreadable sectors:     none\n");
         return;
     }
     int64_t llCount = 0;
-    for (const PellicorExtSectorRange &r : v)
+    for (const SectorRun &r : v)
         llCount += r.llCount;
     std::printf("  unreadable sectors:     %lld, read as zeros:", static_cast<long long>(llCount));
     for (size_t i = 0; i < v.size(); ++i)

@@ -30,6 +30,12 @@ struct JumpRecord {
     int64_t llScr;
 };
 
+// A run of sectors that rescue reading did not read.
+struct SectorRun {
+    int64_t llOffset; // byte offset of the first sector
+    int64_t llCount;  // sectors of 2048 bytes
+};
+
 struct SalvageRecord {
     int64_t llOffset;
     int32_t nKind; // PELLICOR_EXT_SALVAGE_*
@@ -47,7 +53,7 @@ struct RunResult {
     std::vector<DamageRecord> vDamage; // between packs, in source order
     std::vector<JumpRecord> vJumps;
     std::vector<SalvageRecord> vSalvage; // what salvage did, in source order
-    std::vector<PellicorExtSectorRange> vUnreadable;
+    std::vector<SectorRun> vUnreadable;
     std::vector<PellicorExtRescueArea> vRescueAreas; // the same sectors, with why each was not read
     // What the source's mapfile shows as never read, in source offsets.
     std::vector<DamageRecord> vNeverRead;

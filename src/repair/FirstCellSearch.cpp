@@ -19,7 +19,7 @@ int64_t CVOBFileRepair::CheckFile()
         return -1;
     }
     const uint8_t *const pBuf = m_window.Data();
-    const bool bOnePack = m_bSalvage;
+    const bool bOnePack = m_settings.bSalvage;
     const int32_t nCell = bOnePack ? PACK_SIZE : CELL_SIZE;
     int64_t llResult = -1;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "GapSalvage.h"
 
-#include "../api/PellicorExt.h"
+#include "../api/PellicorTypes.h"
 #include "PackLayout.h"
 #include "PacketChain.h"
 #include "Restamp.h"

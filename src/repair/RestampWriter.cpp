@@ -12,7 +12,7 @@ namespace pellicor {
 // second ahead, so that the target's clock runs on continuously.
 void CVOBFileRepair::Write()
 {
-    if (m_bSalvage) {
+    if (m_settings.bSalvage) {
         WriteSalvaged();
         return;
     }
@@ -29,10 +29,10 @@ void CVOBFileRepair::Write()
     int64_t llExpectedPos = llFirstCell;
     m_pRunStart = nullptr;
     m_nRunLen = 0;
-    const PellicorExtObserver observer = m_observer;
+    const PellicorExtObserver observer = m_settings.observer;
     // Kept, the clock starts at the first pack's own SCR: that pack then
     // follows itself and is never a jump.
-    bool bFirstPack = m_bKeepClock;
+    bool bFirstPack = m_settings.bKeepClock;
     m_trail.Start(observer);
 
     for (;;) {

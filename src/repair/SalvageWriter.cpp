@@ -26,7 +26,7 @@ void CVOBFileRepair::WriteSalvaged()
     m_pRunStart = nullptr;
     m_nRunLen = 0;
     m_guard.Reset();
-    m_trail.Start(m_observer);
+    m_trail.Start(m_settings.observer);
     m_streamIds.Clear();
     m_resync.Clear();
     m_llKeptEnd = -1;
@@ -226,8 +226,8 @@ bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage 
         Diagnostic("new cell pos = %" PRId64 ", prev scr = %" PRId64 ", cur scr = %" PRId64 "\n", llFrom, g.llPrevScr,
                    g.llScr);
         m_llDiscontinuities.fetch_add(1, std::memory_order_relaxed);
-        if (m_observer.pfnDiscontinuity)
-            m_observer.pfnDiscontinuity(m_observer.pContext, llFrom, g.llPrevScr, g.llScr);
+        if (m_settings.observer.pfnDiscontinuity)
+            m_settings.observer.pfnDiscontinuity(m_settings.observer.pContext, llFrom, g.llPrevScr, g.llScr);
         m_trail.Mark(PELLICOR_EXT_MARK_JUMP, llFrom);
     }
     m_trail.Kept(p, llSourceScr, nSourceRate);
@@ -261,16 +261,16 @@ bool CVOBFileRepair::KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage 
 void CVOBFileRepair::ReportDamage(int64_t llOffset, int64_t llLength)
 {
     m_llBytesSkipped.fetch_add(llLength, std::memory_order_relaxed);
-    if (m_observer.pfnDamage)
-        m_observer.pfnDamage(m_observer.pContext, llOffset, llLength);
+    if (m_settings.observer.pfnDamage)
+        m_settings.observer.pfnDamage(m_settings.observer.pContext, llOffset, llLength);
     m_trail.Mark(PELLICOR_EXT_MARK_DAMAGE, llOffset);
 }
 
 void CVOBFileRepair::ReportSalvage(int64_t llOffset, int32_t nKind, int32_t nCount)
 {
     m_allSalvaged[nKind].fetch_add(nCount, std::memory_order_relaxed);
-    for (int32_t i = 0; i < nCount && m_observer.pfnSalvage; ++i)
-        m_observer.pfnSalvage(m_observer.pContext, llOffset, nKind);
+    for (int32_t i = 0; i < nCount && m_settings.observer.pfnSalvage; ++i)
+        m_settings.observer.pfnSalvage(m_settings.observer.pContext, llOffset, nKind);
 }
 
 } // namespace pellicor

@@ -2,6 +2,7 @@
 #include "VOBFileRepair.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <new>
 
 #include "../file/OpsFile.h"
@@ -14,12 +15,10 @@ namespace pellicor {
 static const uint32_t kTargetStreamBuffer = 64 * 1024;
 
 CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
-    : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_bRescue(false), m_bDryRun(false), m_bKeepClock(false),
-      m_bSalvage(false), m_observer(), m_bHasSourceOps(false), m_sourceOps(), m_bHasTargetOps(false), m_targetOps(),
-      m_nRangeLow(0), m_nRangeHigh(100), m_nProgress(0), m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0),
-      m_llCopyEnd(0), m_llPacksWritten(0), m_llBytesSkipped(0), m_llDiscontinuities(0), m_llPaddingBytes(0),
-      m_pSrcFile(nullptr), m_bCheckUnread(false), m_pDstFile(nullptr), m_pRunStart(nullptr), m_nRunLen(0),
-      m_lastError(), m_llKeptEnd(-1), m_llKeptPos(0)
+    : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_nRangeLow(0), m_nRangeHigh(100), m_nProgress(0),
+      m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0), m_llCopyEnd(0), m_llPacksWritten(0),
+      m_llBytesSkipped(0), m_llDiscontinuities(0), m_llPaddingBytes(0), m_pSrcFile(nullptr), m_bCheckUnread(false),
+      m_pDstFile(nullptr), m_pRunStart(nullptr), m_nRunLen(0), m_lastError(), m_llKeptEnd(-1), m_llKeptPos(0)
 {
     for (std::atomic<int64_t> &ll : m_allSalvaged)
         ll.store(0);
@@ -27,7 +26,10 @@ CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
         m_pszSrcPath = WideDuplicate(pszSrcPath);
         m_pszDstPath = WideDuplicate(pszDstPath);
     }
-    m_diagnostics.Store(&WriteLineToStream, stdout);
+    PellicorExtSettings defaults;
+    DefaultSettings(&defaults);
+    m_requested = RunSettings::From(defaults);
+    m_settings = m_requested;
     m_window.SetBeforeLoad(&FlushBeforeLoad, this);
 }
 
@@ -49,13 +51,13 @@ bool CVOBFileRepair::IsReady() const
 FileEx *CVOBFileRepair::NewFile(bool bSource)
 {
     FileEx *pFile;
-    if (bSource && m_bHasSourceOps)
-        pFile = new (std::nothrow) OpsSourceFile(m_sourceOps);
-    else if (!bSource && m_bHasTargetOps)
-        pFile = new (std::nothrow) OpsTargetFile(m_targetOps);
+    if (bSource && m_settings.bHasSourceOps)
+        pFile = new (std::nothrow) OpsSourceFile(m_settings.sourceOps);
+    else if (!bSource && m_settings.bHasTargetOps)
+        pFile = new (std::nothrow) OpsTargetFile(m_settings.targetOps);
     else
         pFile = new (std::nothrow) FileEx;
-    if (!pFile || !bSource || !m_bRescue)
+    if (!pFile || !bSource || !m_settings.bRescue)
         return pFile;
     FileEx *pRescue = new (std::nothrow) RescueFile(pFile);
     if (!pRescue)
@@ -83,6 +85,7 @@ void CVOBFileRepair::StartRun()
     // never deleted, by this run.
     CSingleLock1 lock(&m_cs);
     Stop();
+    m_settings = m_requested;
     m_nRetCode.store(REPAIR_OK);
     Start();
     if (m_hThread)
@@ -122,7 +125,6 @@ void CVOBFileRepair::Run()
     m_llPaddingBytes.store(0);
     m_llCopyEnd.store(0);
     m_lastError = PellicorExtError();
-    m_vUnreadable.clear();
     m_vRescueAreas.clear();
 
     Prepare();
@@ -132,7 +134,6 @@ void CVOBFileRepair::Run()
     if (m_pSrcFile) {
         if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile)) {
             try {
-                m_vUnreadable = pRescue->GetUnreadable();
                 m_vRescueAreas = pRescue->GetAreas();
             } catch (...) {
             }
@@ -148,7 +149,8 @@ void CVOBFileRepair::Run()
 void CVOBFileRepair::Prepare()
 {
     // A side given as the tool's own operations needs no path.
-    if ((!m_pszSrcPath && !m_bHasSourceOps) || (!m_pszDstPath && !m_bHasTargetOps && !m_bDryRun)) {
+    if ((!m_pszSrcPath && !m_settings.bHasSourceOps) ||
+        (!m_pszDstPath && !m_settings.bHasTargetOps && !m_settings.bDryRun)) {
         SetError(REPAIR_E_NO_PATH);
         return;
     }
@@ -160,10 +162,10 @@ void CVOBFileRepair::Prepare()
         return;
     }
     m_llSrcSize.store(m_pSrcFile->GetSize());
-    m_bCheckUnread = m_bHasSourceOps && m_sourceOps.pfnIsUnread != nullptr;
+    m_bCheckUnread = m_settings.bHasSourceOps && m_settings.sourceOps.pfnIsUnread != nullptr;
     if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile)) {
         pRescue->SetRetryWatch(&StopRequestedOf, &RetriesReached, this);
-        pRescue->SetLimits(m_nRescueRetries, m_dRescueTimeLimit);
+        pRescue->SetLimits(m_settings.nRescueRetries, m_settings.dRescueTimeLimit);
     }
 
     m_llFirstCellPos.store(CheckFile());
@@ -173,12 +175,13 @@ void CVOBFileRepair::Prepare()
         return;
     }
 
-    if (m_bDryRun)
+    if (m_settings.bDryRun)
         return;
 
     // "wb" empties the file it opens: never the source, whatever the path
     // says. Operations of a tool's own are its own to keep apart.
-    if (!m_bHasSourceOps && !m_bHasTargetOps && platform::PathsNameSameFile(m_pszSrcPath, m_pszDstPath)) {
+    if (!m_settings.bHasSourceOps && !m_settings.bHasTargetOps &&
+        platform::PathsNameSameFile(m_pszSrcPath, m_pszDstPath)) {
         SetError(REPAIR_E_OPEN_TARGET);
         return;
     }
@@ -233,55 +236,13 @@ int32_t CVOBFileRepair::GetRetCodeLocked()
     return m_nRetCode.load();
 }
 
-void CVOBFileRepair::SetRescue(bool bRescue)
+int32_t CVOBFileRepair::Configure(const PellicorExtSettings &settings)
 {
     CSingleLock1 lock(&m_cs);
-    m_bRescue = bRescue;
-}
-
-void CVOBFileRepair::SetRescueLimits(int nRetries, double dTimeLimit)
-{
-    CSingleLock1 lock(&m_cs);
-    m_nRescueRetries = nRetries;
-    m_dRescueTimeLimit = dTimeLimit;
-}
-
-void CVOBFileRepair::SetDryRun(bool bDryRun)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bDryRun = bDryRun;
-}
-
-void CVOBFileRepair::SetKeepClock(bool bKeepClock)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bKeepClock = bKeepClock;
-}
-
-void CVOBFileRepair::SetSalvage(bool bSalvage)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bSalvage = bSalvage;
-}
-
-void CVOBFileRepair::SetObserver(const PellicorExtObserver *pObserver)
-{
-    CSingleLock1 lock(&m_cs);
-    m_observer = pObserver ? *pObserver : PellicorExtObserver();
-}
-
-void CVOBFileRepair::SetSource(const PellicorExtSource *pSource)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bHasSourceOps = pSource != nullptr;
-    m_sourceOps = pSource ? *pSource : PellicorExtSource();
-}
-
-void CVOBFileRepair::SetTarget(const PellicorExtTarget *pTarget)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bHasTargetOps = pTarget != nullptr;
-    m_targetOps = pTarget ? *pTarget : PellicorExtTarget();
+    if (IsLive())
+        return PELLICOR_EXT_E_RUN_LIVE;
+    m_requested = RunSettings::From(settings);
+    return PELLICOR_EXT_OK;
 }
 
 PellicorExtStats CVOBFileRepair::GetStats() const
@@ -299,28 +260,15 @@ PellicorExtStats CVOBFileRepair::GetStats() const
 PellicorExtSalvageStats CVOBFileRepair::GetSalvageStats() const
 {
     PellicorExtSalvageStats stats;
-    stats.llPacksRebuilt = m_allSalvaged[PELLICOR_EXT_SALVAGE_REBUILT].load();
-    stats.llPacksShortened = m_allSalvaged[PELLICOR_EXT_SALVAGE_SHORTENED].load();
-    stats.llPacksPadded = m_allSalvaged[PELLICOR_EXT_SALVAGE_PADDED].load();
-    stats.llRunsRemoved = m_allSalvaged[PELLICOR_EXT_SALVAGE_RUN_REMOVED].load();
-    stats.llScrsCorrected = m_allSalvaged[PELLICOR_EXT_SALVAGE_SCR_CORRECTED].load();
-    stats.llRatesRestored = m_allSalvaged[PELLICOR_EXT_SALVAGE_RATE_RESTORED].load();
-    stats.llStampsDropped = m_allSalvaged[PELLICOR_EXT_SALVAGE_STAMP_DROPPED].load();
-    stats.llJoinsAligned = m_allSalvaged[PELLICOR_EXT_SALVAGE_JOIN_ALIGNED].load();
-    stats.llFramesFitted = m_allSalvaged[PELLICOR_EXT_SALVAGE_FRAME_FITTED].load();
+    for (int32_t nKind = 0; nKind < PELLICOR_EXT_SALVAGE_KINDS; ++nKind)
+        stats.allCounts[nKind] = m_allSalvaged[nKind].load();
     stats.llPaddingBytes = m_llPaddingBytes.load();
     return stats;
 }
 
-void CVOBFileRepair::WriteLineToStream(void *pStream, const char *pszLine)
-{
-    std::fputs(pszLine, static_cast<std::FILE *>(pStream));
-}
-
 void CVOBFileRepair::Diagnostic(const char *pszFormat, ...)
 {
-    void *pContext = nullptr;
-    const DiagnosticFn pfnLine = m_diagnostics.Load(&pContext);
+    const PellicorExtDiagnosticFn pfnLine = m_settings.pfnDiagnostic;
     if (!pfnLine)
         return;
     // Every line the engine prints is far shorter; a longer one is cut.
@@ -329,7 +277,7 @@ void CVOBFileRepair::Diagnostic(const char *pszFormat, ...)
     va_start(args, pszFormat);
     std::vsnprintf(szLine, sizeof szLine, pszFormat, args);
     va_end(args);
-    pfnLine(pContext, szLine);
+    pfnLine(m_settings.pDiagnosticContext, szLine);
 }
 
 void CVOBFileRepair::ReportStartFailure()

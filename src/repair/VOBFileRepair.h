@@ -8,10 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
-#include "../api/PellicorExt.h"
+#include "../api/PellicorTypes.h"
 #include "../file/FileEx.h"
 #include "../file/RescueFile.h"
 #include "../thread/BaseThread.h"
@@ -22,6 +21,7 @@
 #include "GapSalvage.h"
 #include "PackLayout.h"
 #include "PesHeaderMend.h"
+#include "RunSettings.h"
 #include "ScanWindow.h"
 #include "pellicor.h"
 
@@ -62,26 +62,15 @@ public:
     int32_t GetRetCodeLocked();
     void SetCallback(RepairCallback pfnCallback, void *pUserData) { m_callback.Store(pfnCallback, pUserData); }
 
-    // The extension interface's view (PellicorExt.h): setters between runs
-    // only, under the job lock.
-    void SetDiagnosticSink(PellicorExtDiagnosticFn pfnLine, void *pContext) { m_diagnostics.Store(pfnLine, pContext); }
-    // Lines to a stream; NULL silences them.
-    void SetDiagnosticStream(std::FILE *fp) { SetDiagnosticSink(fp ? &WriteLineToStream : nullptr, fp); }
-    static void WriteLineToStream(void *pStream, const char *pszLine);
-    void SetRescue(bool bRescue);
-    void SetDryRun(bool bDryRun);
-    void SetKeepClock(bool bKeepClock);
-    void SetSalvage(bool bSalvage);
-    void SetObserver(const PellicorExtObserver *pObserver);
-    void SetSource(const PellicorExtSource *pSource);
-    void SetTarget(const PellicorExtTarget *pTarget);
+    // The extension interface's view (PellicorExt.h). The settings of the
+    // next runs, under the job lock: PELLICOR_EXT_E_RUN_LIVE, nothing
+    // changed, while a run is live.
+    int32_t Configure(const PellicorExtSettings &settings);
     PellicorExtStats GetStats() const;
     PellicorExtSalvageStats GetSalvageStats() const;
     // Only between runs.
     PellicorExtError GetLastError() const { return m_lastError; }
-    const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }
     const std::vector<RescueArea> &GetRescueAreas() const { return m_vRescueAreas; }
-    void SetRescueLimits(int nRetries, double dTimeLimit);
 
 protected:
     // Makes each file object a run uses (the source's when bSource): over
@@ -165,20 +154,15 @@ protected:
     platform::CriticalSection m_cs;
     WChar *m_pszSrcPath; // owned copies, fixed from construction on
     WChar *m_pszDstPath;
-    bool m_bRescue;
-    bool m_bDryRun;
-    bool m_bKeepClock; // the first pack's SCR starts the clock as it is
-    bool m_bSalvage;
-    PellicorExtObserver m_observer;
-    bool m_bHasSourceOps;
-    PellicorExtSource m_sourceOps;
-    bool m_bHasTargetOps;
-    PellicorExtTarget m_targetOps;
+    // What the next run is told (PellicorExt_Configure).
+    RunSettings m_requested;
+    // What this run was told: m_requested as StartRun found it. Host under
+    // m_cs while no run is live, worker during a run.
+    RunSettings m_settings;
 
-    // Either side, lock-free: pairs that hosts replace at any time and the
-    // worker reads whole at each use.
+    // Either side, lock-free: the pair that hosts replace at any time and
+    // the worker reads whole at each use.
     CallbackSlot m_callback;
-    DiagnosticSlot m_diagnostics;
 
     // Atomic, written by the host under m_cs and read by the worker
     // without it.
@@ -197,8 +181,7 @@ protected:
     std::atomic<int64_t> m_llBytesSkipped;
     std::atomic<int64_t> m_llDiscontinuities;
     // Salvage's counts: one per PELLICOR_EXT_SALVAGE_* kind, by kind.
-    enum { SALVAGE_KINDS = PELLICOR_EXT_SALVAGE_FRAME_FITTED + 1 };
-    std::atomic<int64_t> m_allSalvaged[SALVAGE_KINDS];
+    std::atomic<int64_t> m_allSalvaged[PELLICOR_EXT_SALVAGE_KINDS];
     std::atomic<int64_t> m_llPaddingBytes;
 
     // Worker during a run; host threads after it (Stop deletes the files).
@@ -213,12 +196,9 @@ protected:
     const uint8_t *m_pRunStart;
     uint32_t m_nRunLen;
     PellicorExtError m_lastError;
-    std::vector<SectorRange> m_vUnreadable;
     // Where the damage and the jumps told lie on the written clock.
     ClockTrail m_trail;
     std::vector<RescueArea> m_vRescueAreas;
-    int m_nRescueRetries = 1;
-    double m_dRescueTimeLimit = 0;
 
     // Salvage, worker only: the clock guard, where the source bytes kept so
     // far end (-1 before the first), the last pack kept, the stream ids
