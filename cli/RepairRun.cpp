@@ -104,6 +104,10 @@ const RunResult &RepairRun::Finish()
     m_result.llSize = m_result.stats.llSourceSize;
     m_result.llFirstCell = m_result.stats.llFirstCellPos;
     m_result.error = PellicorExt_GetLastError(m_hJob);
+    // The engine could not list what rescue left unread: no list is not
+    // an empty one.
+    if (m_result.error.nStage == PELLICOR_EXT_STAGE_LIST_RESCUE)
+        m_bRecordsLost = true;
     try {
         m_result.vRescueAreas.resize(PellicorExt_GetRescueAreas(m_hJob, nullptr, 0));
         PellicorExt_GetRescueAreas(m_hJob, m_result.vRescueAreas.data(), m_result.vRescueAreas.size());

@@ -234,6 +234,9 @@ typedef struct PellicorExtSalvageStats {
 #define PELLICOR_EXT_STAGE_OPEN_TARGET 3
 #define PELLICOR_EXT_STAGE_WRITE_TARGET 4
 #define PELLICOR_EXT_STAGE_CLOSE_TARGET 5
+/* The run itself ended well, but memory ran short while the areas rescue
+ * reading did not read were gathered: the list is empty, not complete. */
+#define PELLICOR_EXT_STAGE_LIST_RESCUE 6
 
 typedef struct PellicorExtError {
     int32_t nStage; /* PELLICOR_EXT_STAGE_* */

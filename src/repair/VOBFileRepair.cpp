@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "VOBFileRepair.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -135,7 +136,12 @@ void CVOBFileRepair::Run()
         if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile)) {
             try {
                 m_vRescueAreas = pRescue->GetAreas();
-            } catch (...) {
+            } catch (const std::bad_alloc &) {
+                // The run stands, but its list would read "nothing unread".
+                if (m_lastError.nStage == PELLICOR_EXT_STAGE_NONE) {
+                    m_lastError.nStage = PELLICOR_EXT_STAGE_LIST_RESCUE;
+                    m_lastError.nError = ENOMEM;
+                }
             }
         }
         m_pSrcFile->Close();
