@@ -70,11 +70,9 @@ void Batch::StartItem(BatchItem &item)
         if (nStatus != EXIT_OK)
             return Fail(item, nStatus, strMessage);
     }
-    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bSalvage,
-                                  m_settings.bVerbose,
+    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.engine,
                                   m_settings.bLabelLines ? Printable(item.strSource) : std::string()));
     item.pRun->KeepClock(item.bKeepClock);
-    item.pRun->LimitRescue(m_settings.nRetries, m_settings.dTimeLimit);
     if (!item.pRun->Start())
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }
@@ -155,10 +153,11 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
         settle();
         return Fail(item, EXIT_NO_CELL,
                     strSrc + ": no good cell: " +
-                        (m_settings.bSalvage ? std::string("the file holds no well-formed 2048-byte pack at all")
-                                             : std::string("a repair starts at the first two well-formed 2048-byte "
-                                                           "packs that follow each other directly, and the file "
-                                                           "holds none; --salvage starts at a single one")) +
+                        (m_settings.engine.bSalvage
+                             ? std::string("the file holds no well-formed 2048-byte pack at all")
+                             : std::string("a repair starts at the first two well-formed 2048-byte "
+                                           "packs that follow each other directly, and the file "
+                                           "holds none; --salvage starts at a single one")) +
                         "; is it a DVD-Video title file (VTS_nn_n.VOB)?");
     case REPAIR_E_OPEN_SOURCE:
         settle();

@@ -6,6 +6,7 @@
 #include "CommandRun.h"
 #include "Commands.h"
 #include "Damage.h"
+#include "EngineSettings.h"
 #include "ExitStatus.h"
 #include "FileReport.h"
 #include "Help.h"
@@ -136,6 +137,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
         return nStatus;
 
     BatchSettings settings;
+    settings.engine = EngineSettings(options);
     settings.nJobs = options.nJobs > 0 ? options.nJobs : ProcessorCount();
     long nFileLimit = 0;
     const int nWanted = settings.nJobs;
@@ -144,12 +146,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
         std::fprintf(stderr,
                      "pellicor: repairing %d files at once, not %d: the limit of open files is %ld (ulimit -n)\n",
                      settings.nJobs, nWanted, nFileLimit);
-    settings.bRescue = options.bRescue;
-    settings.nRetries = options.nRetries;
-    settings.dTimeLimit = options.dTimeLimit;
     settings.strCommandLine = CommandLineText(argc, argv);
-    settings.bSalvage = options.bSalvage;
-    settings.bVerbose = options.bVerbose;
     settings.bForce = options.bForce;
     settings.bKeepPartial = options.bKeepPartial;
     settings.bLabelLines = vItems.size() > 1;

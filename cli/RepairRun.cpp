@@ -13,10 +13,10 @@ namespace cli {
 // callback per pack.
 static const int32_t kProgressHigh = 9998;
 
-RepairRun::RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bSalvage, bool bVerbose,
+RepairRun::RepairRun(SourceFile &source, TargetFile *pTarget, const PellicorExtSettings &engine,
                      const std::string &strLabel)
-    : m_source(source), m_pTarget(pTarget), m_bRescue(bRescue), m_bSalvage(bSalvage), m_bVerbose(bVerbose),
-      m_strLabel(strLabel), m_hJob(nullptr), m_bDone(false), m_bFinished(false), m_bRecordsLost(false), m_result()
+    : m_source(source), m_pTarget(pTarget), m_engine(engine), m_strLabel(strLabel), m_hJob(nullptr), m_bDone(false),
+      m_bFinished(false), m_bRecordsLost(false), m_result()
 {
     m_result.llFirstCell = -1;
 }
@@ -33,19 +33,11 @@ bool RepairRun::Start()
     m_hJob = Pellicor_Init(nullptr, nullptr);
     if (!m_hJob)
         return false;
-    PellicorExtSettings settings;
-    PellicorExt_DefaultSettings(&settings);
-    if (m_bVerbose && !m_strLabel.empty()) {
+    PellicorExtSettings settings = m_engine;
+    if (settings.pfnDiagnostic && !m_strLabel.empty()) {
         settings.pfnDiagnostic = &RepairRun::WriteLabelledLine;
         settings.pDiagnosticContext = this;
-    } else if (!m_bVerbose) {
-        settings.pfnDiagnostic = nullptr;
     }
-    settings.bRescue = m_bRescue;
-    settings.nRescueRetries = m_nRetries;
-    settings.llRescueTimeLimitMillis = int64_t(m_dTimeLimit * 1000);
-    settings.nClockStart = m_bKeepClock ? PELLICOR_EXT_CLOCK_KEEP : PELLICOR_EXT_CLOCK_FROM_ZERO;
-    settings.bSalvage = m_bSalvage;
     const PellicorExtSource source = m_source.Ops();
     settings.pSource = &source;
     PellicorExtTarget target = {};

@@ -66,23 +66,21 @@ struct RunResult {
 class RepairRun {
 public:
     // pTarget NULL: a dry run, which writes nothing. Both must outlive the
-    // run. With bVerbose the engine's lines go to stdout, each after
-    // strLabel and ": " when a label is given (runs side by side). With
-    // bSalvage the salvage stage runs between the reader and the writer.
-    RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bSalvage, bool bVerbose,
-              const std::string &strLabel);
+    // run. engine: what every run of the command is told (EngineSettings);
+    // the run adds its source, its target and its observer. The engine's
+    // lines, when they are on, go after strLabel and ": " when a label is
+    // given (runs side by side).
+    RepairRun(SourceFile &source, TargetFile *pTarget, const PellicorExtSettings &engine, const std::string &strLabel);
     ~RepairRun();
     RepairRun(const RepairRun &) = delete;
     RepairRun &operator=(const RepairRun &) = delete;
 
-    // The first pack starts the clock as it is (PELLICOR_EXT_CLOCK_KEEP);
-    // before Start.
-    void KeepClock(bool bKeep) { m_bKeepClock = bKeep; }
-    // Bounds of rescue reading (PellicorExt_SetRescueLimits); before Start.
-    void LimitRescue(int nRetries, double dTimeLimit)
+    // The first pack starts the clock as it is (PELLICOR_EXT_CLOCK_KEEP),
+    // whatever the command's settings say; before Start.
+    void KeepClock(bool bKeep)
     {
-        m_nRetries = nRetries;
-        m_dTimeLimit = dTimeLimit;
+        if (bKeep)
+            m_engine.nClockStart = PELLICOR_EXT_CLOCK_KEEP;
     }
     // False when the engine could not make the job.
     bool Start();
@@ -105,12 +103,7 @@ private:
 
     SourceFile &m_source;
     TargetFile *m_pTarget;
-    bool m_bRescue;
-    bool m_bSalvage;
-    bool m_bVerbose;
-    bool m_bKeepClock = false;
-    int m_nRetries = 1;
-    double m_dTimeLimit = 0;
+    PellicorExtSettings m_engine;
     std::string m_strLabel;
     PELLICOR_HANDLE m_hJob;
     std::atomic<bool> m_bDone;

@@ -4,6 +4,7 @@
 #include "Batch.h"
 #include "CommandRun.h"
 #include "Commands.h"
+#include "EngineSettings.h"
 #include "ExitStatus.h"
 #include "FileReport.h"
 #include "Help.h"
@@ -49,13 +50,9 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
     if (const int nStatus = PrepareMapfiles(options, false, map, vItems))
         return nStatus;
     BatchSettings settings;
+    settings.engine = EngineSettings(options);
     settings.nJobs = 1; // one file after another: the report reads in order
-    settings.bRescue = options.bRescue;
-    settings.nRetries = options.nRetries;
-    settings.dTimeLimit = options.dTimeLimit;
     settings.strCommandLine = CommandLineText(argc, argv);
-    settings.bSalvage = options.bSalvage;
-    settings.bVerbose = false;
     settings.bForce = false;
     settings.bKeepPartial = false;
     settings.bLabelLines = false;
