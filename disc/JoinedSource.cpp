@@ -80,7 +80,7 @@ uint32_t JoinedSource::ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t ll
             continue;
         }
         const uint32_t nWant = uint32_t(std::min<int64_t>(vStarts[i + 1] - llPos, nLen - nDone));
-        const uint32_t n = ReadFullyAt(p->m_vFds[i], pOut + nDone, nWant, llPos - vStarts[i], pnError);
+        const uint32_t n = os::ReadFullyAt(p->m_vFds[i], pOut + nDone, nWant, llPos - vStarts[i], pnError);
         nDone += n;
         // A failed read ends here; so does a file that shrank under the
         // run: what follows would no longer sit where it was measured.

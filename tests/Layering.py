@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: Zlib
 """Holds the tree to CONTRIBUTING.md's layering: reads every #include of the
-library, the disc and mapfile components, resolves it as the compiler would
+library, the disc and mapfile components and os/, resolves it as the compiler would
 (beside the file first, then the include folders) and fails when a folder
 includes one above it. Prints one line per offending include."""
 import os
@@ -9,7 +9,7 @@ import re
 import sys
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-INCLUDE_DIRS = ["include", "src", "src/api", "disc", "mapfile", "cli"]
+INCLUDE_DIRS = ["include", "src", "src/api", "disc", "mapfile", "cli", "os/posix", "os/win32"]
 SOURCES = (".c", ".cpp", ".h")
 ENGINE = ("src/repair", "src/file", "src/thread", "src/platform")
 SHARED_TYPES = "src/api/PellicorTypes.h"
@@ -19,6 +19,7 @@ RULES = [
     ("src", ("cli", "disc", "mapfile"), "the library never includes the command or its components"),
     ("disc", ("cli",), "the disc component never includes the command"),
     ("mapfile", ("cli",), "the mapfile component never includes the command"),
+    ("os", ("src", "cli", "disc", "mapfile"), "the shared OS headers include nothing but the OS"),
 ]
 
 
@@ -37,7 +38,7 @@ def under(path, folder):
 
 def main():
     bad = []
-    for top in ("src", "disc", "mapfile"):
+    for top in ("src", "disc", "mapfile", "os"):
         for folder, _, files in os.walk(os.path.join(ROOT, top)):
             for f in sorted(files):
                 if not f.endswith(SOURCES):

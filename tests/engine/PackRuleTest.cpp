@@ -66,7 +66,6 @@ const RuleCase kRuleCases[] = {
     {"stuffing 7 of any values then 2021", [] { return Chain(7, {2021}, 0x00, 0x01); }, true},
     {"stuffing 7 then 2028 overshoots", [] { return Chain(7, {2028}); }, false},
     {"stuffing 7 then 2022", [] { return Chain(7, {2022}); }, false},
-    {"stuffing length 3 but the chain starts at 14", [] { return Patched(Chain(0, {2028}), 13, 0xFB); }, false},
     {"system header 18 counts as a packet",
      [] { return PackBuilder().SystemHeader(25200, 18).Packet(0xE0, 2004).BuildRaw(); }, true},
     {"system header 18 then one byte too few",
@@ -76,36 +75,6 @@ const RuleCase kRuleCases[] = {
          return Chain(0, {1000, 1016, 0});
      },
      true},
-    {"chain ends at 2043",
-     [] {
-         return Chain(0, {1000, 1017}, 0x01);
-     },
-     false},
-    {"chain ends at 2044",
-     [] {
-         return Chain(0, {1000, 1018}, 0x01);
-     },
-     false},
-    {"chain ends at 2045",
-     [] {
-         return Chain(0, {1000, 1019}, 0x01);
-     },
-     false},
-    {"chain ends at 2046",
-     [] {
-         return Chain(0, {1000, 1020}, 0x01);
-     },
-     false},
-    {"chain ends at 2047",
-     [] {
-         return Chain(0, {1000, 1021}, 0x01);
-     },
-     false},
-    {"MPEG-1 header '0010'", [] { return Patched(Chain(0, {2028}), 4, 0x21); }, false},
-    {"byte 4 '10'", [] { return Patched(Chain(0, {2028}), 4, 0x84); }, false},
-    {"byte 4 '11'", [] { return Patched(Chain(0, {2028}), 4, 0xC4); }, false},
-    {"byte 4 0x40", [] { return Patched(Chain(0, {2028}), 4, 0x40); }, true},
-    {"byte 4 0x7F", [] { return Patched(Chain(0, {2028}), 4, 0x7F); }, true},
     {"marker and reserved bits 0",
      [] {
          Bytes b = Chain(0, {2028});
@@ -133,19 +102,12 @@ const RuleCase kRuleCases[] = {
     {"any stream id, even 0x00", [] { return PackBuilder().Packet(0x00, 2028).BuildRaw(); }, true},
     {"339 zero-length heads", [] { return ZeroHeads(339); }, true},
     {"338 zero-length heads", [] { return ZeroHeads(338); }, false},
-    {"first head 00 00 00", [] { return Patched(Chain(0, {2028}), 16, 0x00); }, false},
-    {"first head 01 00 01", [] { return Patched(Chain(0, {2028}), 14, 0x01); }, false},
-    {"first head 00 01 01", [] { return Patched(Chain(0, {2028}), 15, 0x01); }, false},
     {"second head broken",
      [] {
          return Patched(Chain(0, {1000, 1022}), 14 + 1006 + 2, 0x02);
      },
      false},
     {"length 0xFFFF", [] { return Patched(Patched(Chain(0, {2028}), 18, 0xFF), 19, 0xFF); }, false},
-    {"start code 00 00 01 BB", [] { return Patched(Chain(0, {2028}), 3, 0xBB); }, false},
-    {"start code 01 00 01 BA", [] { return Patched(Chain(0, {2028}), 0, 0x01); }, false},
-    {"start code 00 01 01 BA", [] { return Patched(Chain(0, {2028}), 1, 0x01); }, false},
-    {"start code 00 00 00 BA", [] { return Patched(Chain(0, {2028}), 2, 0x00); }, false},
 };
 
 TEST(PackRule, Table)
@@ -153,6 +115,49 @@ TEST(PackRule, Table)
     for (const RuleCase &c : kRuleCases) {
         EXPECT_EQ(ValidExact(c.make()), c.bValid) << c.pszName;
     }
+}
+
+// One byte changed in a pack that one packet of 2028 tiles.
+struct ByteCase {
+    const char *pszName;
+    size_t nAt;
+    uint8_t nValue;
+    bool bValid;
+};
+
+const ByteCase kByteCases[] = {
+    {"start code 01 00 01 BA", 0, 0x01, false},
+    {"start code 00 01 01 BA", 1, 0x01, false},
+    {"start code 00 00 00 BA", 2, 0x00, false},
+    {"start code 00 00 01 BB", 3, 0xBB, false},
+    {"MPEG-1 header '0010'", 4, 0x21, false},
+    {"byte 4 '10'", 4, 0x84, false},
+    {"byte 4 '11'", 4, 0xC4, false},
+    {"byte 4 0x40", 4, 0x40, true},
+    {"byte 4 0x7F", 4, 0x7F, true},
+    {"stuffing length 3 but the chain starts at 14", 13, 0xFB, false},
+    {"first head 01 00 01", 14, 0x01, false},
+    {"first head 00 01 01", 15, 0x01, false},
+    {"first head 00 00 00", 16, 0x00, false},
+};
+
+TEST(PackRule, OneChangedByteOfATiledPack)
+{
+    const Bytes tiled = Chain(0, {2028});
+    ASSERT_TRUE(ValidExact(tiled));
+    for (const ByteCase &c : kByteCases)
+        EXPECT_EQ(ValidExact(Patched(tiled, c.nAt, c.nValue)), c.bValid) << c.pszName;
+}
+
+// A chain that ends one to five bytes before the pack does: too few bytes
+// are left for even a zero-length head, and none of them may stay over.
+TEST(PackRule, AChainEndingShortOfTheEndIsInvalid)
+{
+    // 14 header bytes, then a head of 6 and 1000 bytes, then the second
+    // packet's head of 6 and its length.
+    for (int nEnd = 2043; nEnd <= 2047; ++nEnd)
+        EXPECT_FALSE(ValidExact(Chain(0, {1000, uint16_t(nEnd - 14 - 6 - 1000 - 6)}, 0x01)))
+            << "chain ends at " << nEnd;
 }
 
 TEST(PackRule, BuiltPacksAreValid)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
-// Many jobs at once, one job started and stopped over and over while other
-// threads poll it and replace its callback, and a job destroyed right after
-// its start: no deadlock, no race, nothing lost or mixed up.
+// Many jobs at once, one job started and stopped over and over from two
+// threads while others poll it and replace its callback and its range, and
+// a job destroyed right after its start: no deadlock, no race, nothing lost
+// or mixed up.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "RepairReference.h"
 #include "TestSeed.h"
@@ -91,22 +93,40 @@ TEST(Concurrency, SixtyFourJobsAtOnce)
 }
 
 // Two callbacks, each with its own user value: an event that pairs one
-// callback with the other's value is a torn update.
-struct Pair {
-    int nId;
-    std::atomic<int64_t> *pMixed;
-    std::atomic<int64_t> *pEvents;
+// callback with the other's value is a torn update. They look at the event
+// only: calling back into the job from here could wait for a thread that
+// waits for this callback.
+struct Tally {
+    std::atomic<int64_t> nEvents{0};
+    std::atomic<int64_t> nMixed{0};      // the other callback's value, or a reserved argument set
+    std::atomic<int64_t> nOutOfRange{0}; // no such event, or a value outside every range set
 };
 
-template <int ID> int32_t PELLICOR_CALL Tagged(uint32_t nEvent, int64_t, uint32_t nReserved, void *pUserData)
+struct Pair {
+    int nId;
+    Tally *pTally;
+};
+
+// Every range the storm sets lies within these, so every value reported,
+// by an event or a poll, must too.
+const int32_t kLowest = -999, kHighest = 1000;
+
+template <int ID> int32_t PELLICOR_CALL Tagged(uint32_t nEvent, int64_t llValue, uint32_t nReserved, void *pUserData)
 {
     Pair *p = static_cast<Pair *>(pUserData);
-    if (p->nId != ID || nReserved != 0 || nEvent > REPAIR_EVENT_DONE)
-        p->pMixed->fetch_add(1);
-    p->pEvents->fetch_add(1);
+    Tally &tally = *p->pTally;
+    tally.nEvents.fetch_add(1);
+    if (p->nId != ID || nReserved != 0)
+        tally.nMixed.fetch_add(1);
+    if (nEvent > REPAIR_EVENT_DONE || llValue < kLowest || llValue > kHighest)
+        tally.nOutOfRange.fetch_add(1);
     return 0;
 }
 
+// Two threads start and stop one job over and over, so that starts meet
+// starts and stops meet stops, while two others poll it and one replaces
+// its callback and its range: the job lock serialises them all without a
+// deadlock, every run ends copied or stopped, and the job still repairs.
 TEST(Concurrency, StartStopStormWhileOthersPollAndReplaceTheCallback)
 {
     PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
@@ -120,23 +140,56 @@ TEST(Concurrency, StartStopStormWhileOthersPollAndReplaceTheCallback)
     PELLICOR_HANDLE h = NewQuietJob(src, dst);
     ASSERT_NE(h, nullptr);
 
-    std::atomic<int64_t> nMixed{0}, nEvents{0}, nBadCodes{0}, nPolls{0};
-    Pair a{1, &nMixed, &nEvents}, b{2, &nMixed, &nEvents};
+    Tally tally;
+    Pair a{1, &tally}, b{2, &tally};
     SetCallback(h, &Tagged<1>, &a);
     std::atomic<bool> bDone{false};
-    std::thread poller([&] {
-        while (!bDone.load()) {
-            const int32_t nCode = GetRetCode(h);
-            if (nCode != REPAIR_OK && nCode != REPAIR_E_ABORTED)
-                nBadCodes.fetch_add(1);
-            const int32_t nProgress = GetProcPercValue(h);
-            if (nProgress < -1000 || nProgress > 1000)
-                nBadCodes.fetch_add(1);
-            nPolls.fetch_add(1);
-            std::this_thread::yield();
-        }
-    });
-    std::thread swapper([&] {
+    std::atomic<int64_t> nBadStops{0}, nBadPolls{0}, nPolls{0}, nAborted{0};
+    std::atomic<int32_t> nBadStopCode{REPAIR_OK}, nBadPollCode{REPAIR_OK};
+    std::atomic<int32_t> nBadProgress{0};
+
+    const int nCycles = ScaledCount(5000, 500, 150);
+    const uint64_t llSeed = TestSeed();
+    std::vector<std::thread> cyclers;
+    for (int k = 0; k < 2; ++k)
+        cyclers.emplace_back([&, k] {
+            std::mt19937_64 rng(llSeed + uint64_t(k));
+            for (int i = 0; i < nCycles; ++i) {
+                StartRepair(h);
+                const int nWait = std::uniform_int_distribution<int>(0, 9)(rng);
+                if (nWait > 6)
+                    std::this_thread::sleep_for(std::chrono::microseconds(nWait * 50));
+                StopRepair(h);
+                // The other thread's run may be going by now: that one reads
+                // as REPAIR_OK.
+                const int32_t nCode = GetRetCode(h);
+                if (nCode == REPAIR_E_ABORTED) {
+                    nAborted.fetch_add(1);
+                } else if (nCode != REPAIR_OK) {
+                    nBadStops.fetch_add(1);
+                    nBadStopCode.store(nCode);
+                }
+            }
+        });
+    std::vector<std::thread> others;
+    for (int k = 0; k < 2; ++k)
+        others.emplace_back([&] {
+            while (!bDone.load()) {
+                const int32_t nCode = GetRetCode(h);
+                const int32_t nProgress = GetProcPercValue(h);
+                if (nCode != REPAIR_OK && nCode != REPAIR_E_ABORTED) {
+                    nBadPolls.fetch_add(1);
+                    nBadPollCode.store(nCode);
+                }
+                if (nProgress < kLowest || nProgress > kHighest) {
+                    nBadPolls.fetch_add(1);
+                    nBadProgress.store(nProgress);
+                }
+                nPolls.fetch_add(1);
+                std::this_thread::yield();
+            }
+        });
+    others.emplace_back([&] {
         for (int i = 0; !bDone.load(); ++i) {
             if (i % 2)
                 SetCallback(h, &Tagged<1>, &a);
@@ -147,32 +200,30 @@ TEST(Concurrency, StartStopStormWhileOthersPollAndReplaceTheCallback)
             std::this_thread::yield();
         }
     });
-
-    std::mt19937_64 rng(TestSeed());
-    const int nCycles = ScaledCount(10000, 1000, 300);
-    int nAborted = 0;
-    for (int i = 0; i < nCycles; ++i) {
-        StartRepair(h);
-        const int nWait = std::uniform_int_distribution<int>(0, 9)(rng);
-        if (nWait > 6)
-            std::this_thread::sleep_for(std::chrono::microseconds(nWait * 50));
-        StopRepair(h);
-        const int32_t nCode = GetRetCode(h);
-        ASSERT_TRUE(nCode == REPAIR_OK || nCode == REPAIR_E_ABORTED) << PellicorRetCodeName(nCode) << " in cycle " << i;
-        nAborted += nCode == REPAIR_E_ABORTED;
-    }
+    for (std::thread &t : cyclers)
+        t.join();
     bDone.store(true);
-    poller.join();
-    swapper.join();
+    for (std::thread &t : others)
+        t.join();
+
+    StopRepair(h);
+    const int32_t nLast = GetRetCode(h);
+    EXPECT_TRUE(nLast == REPAIR_OK || nLast == REPAIR_E_ABORTED) << CodeName(nLast);
+    EXPECT_EQ(nBadStops.load(), 0) << "a stopped run ended with " << CodeName(nBadStopCode.load());
+    EXPECT_EQ(nBadPolls.load(), 0) << "polled " << CodeName(nBadPollCode.load()) << ", progress "
+                                   << nBadProgress.load();
+    EXPECT_GT(nPolls.load(), 0);
+    EXPECT_EQ(tally.nMixed.load(), 0);
+    EXPECT_EQ(tally.nOutOfRange.load(), 0);
 
     // The job is still whole: an undisturbed run repairs as ever.
-    EXPECT_EQ(RunToEnd(h), REPAIR_OK);
+    EXPECT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_OK));
     Pellicor_Uninit(h);
     EXPECT_EQ(ReadBytes(dst), full);
-    EXPECT_EQ(nMixed.load(), 0);
-    EXPECT_EQ(nBadCodes.load(), 0);
-    std::printf("%d start/stop cycles (%d stopped runs), %lld events, %lld polls meanwhile\n", nCycles, nAborted,
-                static_cast<long long>(nEvents.load()), static_cast<long long>(nPolls.load()));
+    std::printf("%d start/stop cycles on each of two threads (%lld stopped runs), %lld events, %lld polls "
+                "meanwhile\n",
+                nCycles, static_cast<long long>(nAborted.load()), static_cast<long long>(tally.nEvents.load()),
+                static_cast<long long>(nPolls.load()));
 }
 
 TEST(Concurrency, UninitRightAfterStart)

@@ -6,7 +6,7 @@
 
 using namespace pellicor::test;
 
-TEST(FileExLarge, SeekTellAndSizeBeyondFourGiB)
+TEST(FileExLarge, SeekTellSizeAndReadAtBeyondFourGiB)
 {
     const int64_t llSize = int64_t(5) << 30;
     const int64_t llMarkPos = (int64_t(4) << 30) + 12345;
@@ -41,4 +41,12 @@ TEST(FileExLarge, SeekTellAndSizeBeyondFourGiB)
     EXPECT_EQ(file.Tell(), llSize - 3);
     EXPECT_EQ(ReadString(file, 100), "END");
     EXPECT_EQ(ReadString(file, 100), "");
+
+    // Reads at an offset, below the stream, past 4 GiB and up to the end.
+    char at[8];
+    EXPECT_EQ(file.ReadAt(at, 8, llMarkPos - 2), 8u);
+    EXPECT_EQ(std::string(at, 8), std::string("\0\0MARK\0\0", 8));
+    EXPECT_EQ(file.ReadAt(at, 8, llSize - 3), 3u);
+    EXPECT_EQ(std::string(at, 3), "END");
+    EXPECT_EQ(file.HasError(), 0);
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "ReadFully.h"
 #include "StatInfo.h"
 
 namespace pellicor {
@@ -33,22 +34,7 @@ int InputFile::Examine(PathInfo &info) const
 
 uint32_t InputFile::ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError) const
 {
-    char *p = static_cast<char *>(pBuf);
-    uint32_t nDone = 0;
-    *pnError = 0;
-    while (nDone < nLen) {
-        const ssize_t n = pread(int(m_nHandle), p + nDone, nLen - nDone, off_t(llOffset + nDone));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *pnError = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        nDone += uint32_t(n);
-    }
-    return nDone;
+    return os::ReadFullyAt(int(m_nHandle), pBuf, nLen, llOffset, pnError);
 }
 
 int64_t InputFile::End() const

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "HandleInfo.h"
+#include "ReadFully.h"
 #include "Wide.h"
 
 namespace pellicor {
@@ -40,28 +41,7 @@ int InputFile::Examine(PathInfo &info) const
 
 uint32_t InputFile::ReadAt(void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError) const
 {
-    char *p = static_cast<char *>(pBuf);
-    uint32_t nDone = 0;
-    *pnError = 0;
-    while (nDone < nLen) {
-        // The offset goes with each read, so that reads need no shared
-        // position.
-        OVERLAPPED ov = {};
-        const uint64_t llAt = uint64_t(llOffset) + nDone;
-        ov.Offset = DWORD(llAt);
-        ov.OffsetHigh = DWORD(llAt >> 32);
-        DWORD n = 0;
-        if (!ReadFile(AsHandle(m_nHandle), p + nDone, nLen - nDone, &n, &ov)) {
-            const DWORD nErr = GetLastError();
-            if (nErr != ERROR_HANDLE_EOF)
-                *pnError = int(nErr);
-            break;
-        }
-        if (n == 0)
-            break;
-        nDone += n;
-    }
-    return nDone;
+    return os::ReadFullyAt(AsHandle(m_nHandle), pBuf, nLen, llOffset, pnError);
 }
 
 int64_t InputFile::End() const

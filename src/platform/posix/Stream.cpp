@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "ReadFully.h"
 #include "Utf8.h"
 
 namespace pellicor {
@@ -72,21 +72,12 @@ int64_t StreamTell64(std::FILE *fp)
 
 int64_t StreamReadAt(std::FILE *fp, void *pBuf, uint32_t nLen, int64_t llOffset)
 {
-    const int fd = fileno(fp);
-    char *p = static_cast<char *>(pBuf);
-    uint32_t nDone = 0;
-    while (nDone < nLen) {
-        ssize_t n = pread(fd, p + nDone, nLen - nDone, static_cast<off_t>(llOffset + nDone));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        nDone += static_cast<uint32_t>(n);
-    }
-    return nDone;
+    int nError = 0;
+    const uint32_t nDone = os::ReadFullyAt(fileno(fp), pBuf, nLen, llOffset, &nError);
+    if (nError == 0)
+        return nDone;
+    errno = nError;
+    return -1;
 }
 
 bool PathsNameSameFile(const WChar *pszPathA, const WChar *pszPathB)

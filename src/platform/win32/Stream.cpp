@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <windows.h>
 
+#include "ReadFully.h"
+
 namespace pellicor {
 namespace platform {
 
@@ -32,21 +34,9 @@ int64_t StreamReadAt(std::FILE *fp, void *pBuf, uint32_t nLen, int64_t llOffset)
     HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(fp)));
     if (h == INVALID_HANDLE_VALUE)
         return -1;
-    char *p = static_cast<char *>(pBuf);
-    uint32_t nDone = 0;
-    while (nDone < nLen) {
-        OVERLAPPED ov = {};
-        const uint64_t uAt = static_cast<uint64_t>(llOffset) + nDone;
-        ov.Offset = static_cast<DWORD>(uAt);
-        ov.OffsetHigh = static_cast<DWORD>(uAt >> 32);
-        DWORD nGot = 0;
-        if (!ReadFile(h, p + nDone, nLen - nDone, &nGot, &ov))
-            return GetLastError() == ERROR_HANDLE_EOF ? static_cast<int64_t>(nDone) : -1;
-        if (nGot == 0)
-            break;
-        nDone += nGot;
-    }
-    return nDone;
+    int nError = 0;
+    const uint32_t nDone = os::ReadFullyAt(h, pBuf, nLen, llOffset, &nError);
+    return nError == 0 ? int64_t(nDone) : -1;
 }
 
 // Identity is the volume serial number and the file index; opening for no
