@@ -11,6 +11,7 @@
 #include "report/ReportJson.h"
 #include "report/ReportText.h"
 #include "run/Batch.h"
+#include "run/EngineSettings.h"
 #include "run/MapfileOptions.h"
 #include "run/TitlePlan.h"
 
@@ -43,13 +44,9 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
     if (const int nStatus = PrepareItems(COMMAND_SCAN, options, map, vItems))
         return nStatus;
     BatchSettings settings;
+    settings.engine = EngineSettings(options);
     settings.nJobs = 1; // one file after another: the report reads in order
-    settings.bRescue = options.bRescue;
-    settings.nRetries = options.nRetries;
-    settings.dTimeLimit = options.dTimeLimit;
     settings.strCommandLine = CommandLineText(argc, argv);
-    settings.bSalvage = options.bSalvage;
-    settings.bVerbose = false;
     settings.bForce = false;
     settings.bKeepPartial = false;
     settings.bLabelLines = false;

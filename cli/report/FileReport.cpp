@@ -189,7 +189,7 @@ void Builder::Build()
     std::stable_sort(m_vAnchors.begin(), m_vAnchors.end(),
                      [](const Anchor &a, const Anchor &b) { return a.llOffset < b.llOffset; });
 
-    for (const PellicorExtSectorRange &u : m_r.vUnreadable) {
+    for (const SectorRun &u : m_r.vUnreadable) {
         DamageStretch x = {u.llOffset, u.llCount * 2048, DAMAGE_UNREADABLE};
         x.dTime = TimeAt(u.llOffset);
         const int64_t llEnd = x.llOffset + x.llLength;

@@ -24,13 +24,9 @@ namespace pellicor {
 namespace cli {
 
 struct BatchSettings {
+    PellicorExtSettings engine; // every run's (EngineSettings)
     int nJobs;
-    bool bRescue;
-    int nRetries = 1;           // rescue: tries of a bad sector after the first
-    double dTimeLimit = 0;      // rescue: seconds in all; 0: none
     std::string strCommandLine; // named in the mapfiles a rescue writes
-    bool bSalvage;
-    bool bVerbose;
     bool bForce;
     bool bKeepPartial;
     // The engine's lines carry the file's name: several files are repaired.
