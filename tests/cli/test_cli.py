@@ -118,6 +118,23 @@ USAGE_CASES = [
     (["repair", "--json", "-v", "a", "b"],
      "pellicor repair: --json and --verbose both write to standard output; choose one\n"
      "Try 'pellicor repair --help' for more information.\n"),
+    # An empty name (an unset variable, as a rule) is never a target, a
+    # folder or a source.
+    (["repair", "a", ""],
+     "pellicor repair: operand 2 is empty: give a file name\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "--join", "a", "b", ""],
+     "pellicor repair: operand 3 is empty: give a file name\nTry 'pellicor repair --help' for more information.\n"),
+    (["scan", "", "a"],
+     "pellicor scan: operand 1 is empty: give a file name\nTry 'pellicor scan --help' for more information.\n"),
+    (["list", ""],
+     "pellicor list: operand 1 is empty: give a file name\nTry 'pellicor list --help' for more information.\n"),
+    (["repair", "-o", "", "a"],
+     "pellicor repair: option '-o' needs a folder name\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "--rescue", "--mapfile-out=", "a", "b"],
+     "pellicor repair: option '--mapfile-out' needs a file name\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["scan", "--mapfile", "", "a"],
+     "pellicor scan: option '--mapfile' needs a file name\nTry 'pellicor scan --help' for more information.\n"),
 ]
 
 SAME_SOURCE = ("pellicor: refusing to write {0}: it is the source in.vob itself, and writing it would destroy it; "
@@ -339,6 +356,21 @@ class StatusTest(Dir):
              "reads unreadable sectors as zeros and goes on\n", False),
         ]
         self.assert_failures(cases, lambda case: run(case[0], cwd=self.dir, preexec_fn=as_nobody if case[3] else None))
+
+    def test_empty_target_writes_nothing(self):
+        # With a real source, as a script with an unset variable runs it: no
+        # report of success, no stray map beside the current folder.
+        src = self.copy_sample()
+        os.mkdir(self.path("disc"))
+        shutil.copyfile(SAMPLE, self.path("disc", "VTS_01_1.VOB"))
+        for args, n in [([src, ""], 2), (["--rescue", src, ""], 2), (["disc", ""], 2),
+                        (["--join", src, ""], 2), (["--rescue", "--mapfile-out=", src, "out.vob"], 0)]:
+            with self.subTest(args=args):
+                what = f"operand {n} is empty: give a file name" if n else "option '--mapfile-out' needs a file name"
+                self.assertEqual(run(["repair"] + args, cwd=self.dir),
+                                 (1, "", f"pellicor repair: {what}\n"
+                                         "Try 'pellicor repair --help' for more information.\n"))
+                self.assertEqual(self.listing(), ["disc", "in.vob"])
 
     def test_lost_standard_output_is_a_failure(self):
         src = self.copy_sample()
