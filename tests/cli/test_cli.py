@@ -382,6 +382,23 @@ class StatusTest(Dir):
         # The repair itself was done and kept; only its report was lost.
         self.assertEqual(os.path.getsize(self.path("out.vob")), 752 * PACK)
 
+    def test_reader_gone_ends_every_command_as_shell_tools_end(self):
+        # pellicor ... | head: killed by SIGPIPE, as cat and grep are, with
+        # nothing said; the repair is done all the same.
+        src = self.copy_sample()
+        os.mkdir(self.path("disc"))
+        shutil.copyfile(SAMPLE, self.path("disc", "VTS_01_1.VOB"))
+        for args in [["scan", src], ["scan", "--json", "disc"], ["list", "disc"], ["repair", src, "out.vob"],
+                     ["repair", "--json", src, "out2.vob"]]:
+            with self.subTest(args=args):
+                r, w = os.pipe()
+                os.close(r)
+                p = subprocess.run([BIN] + args, cwd=self.dir, stdout=w, stderr=subprocess.PIPE)
+                os.close(w)
+                self.assertEqual((p.returncode, p.stderr), (-signal.SIGPIPE, b""))
+        self.assertEqual(os.path.getsize(self.path("out.vob")), 752 * PACK)
+        self.assertEqual(read(self.path("out.vob")), read(self.path("out2.vob")))
+
     def test_piped_source_is_refused(self):
         # Read through a pipe the source would lose every stretch the engine
         # reads again; nothing is written and the message says what to do.
