@@ -139,7 +139,9 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
     // the repair's result, in place of the summary: one read gives both.
     std::vector<std::string> vJson;
     Batch batch(settings, [bQuiet, bRescue, bSalvage, bJson, &vJson](const BatchItem &item) {
-        if (!bJson && (item.nStatus != EXIT_OK || bQuiet))
+        // A title set that lacks a part is repaired all the same.
+        const bool bRepaired = item.nStatus == EXIT_OK || (item.nStatus == EXIT_INCOMPLETE && item.bEngineRan);
+        if (!bJson && (!bRepaired || bQuiet))
             return;
         const FileReport report = MakeFileReport(item, true);
         if (bJson)

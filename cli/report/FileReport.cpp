@@ -40,6 +40,7 @@ public:
     Builder(const RunResult &r, FileReport &report) : m_r(r), m_report(report) {}
     void Build();
     void TimeChapters(const std::vector<disc::CellPlace> &vCells);
+    void TimeMissing();
 
 private:
     void SortMarks();
@@ -217,6 +218,29 @@ void Builder::Build()
     }
 }
 
+// A missing part ends where the parts around it meet: the clock jump the
+// run re-stamped there holds what it cost, and now counts as the missing
+// part's loss, not as one of its own.
+void Builder::TimeMissing()
+{
+    for (DamageStretch &s : m_report.vMissing) {
+        s.dTime = TimeAt(s.llOffset);
+        s.dLost = LostByBytes(s.llLength);
+        for (ReportJump &j : m_report.vJumps) {
+            if (j.llOffset != s.llOffset || j.bAfterStretch)
+                continue;
+            s.dLost = j.dLost;
+            s.dTime = j.dTime;
+            m_report.dLost -= j.dLost;
+            m_report.nPlaces -= j.dLost > 0 ? 1 : 0;
+            j.dLost = 0;
+            j.bAfterStretch = true;
+        }
+        m_report.dLost += s.dLost;
+        ++m_report.nPlaces;
+    }
+}
+
 // Each chapter starts at the first sector of its first cell; a chapter
 // that another title shares is told once.
 void Builder::TimeChapters(const std::vector<disc::CellPlace> &vCells)
@@ -274,6 +298,8 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
         report.result.llPacksWritten = item.bEngineRan && r.bCopyStarted ? r.stats.llPacksWritten : -1;
         report.result.dSeconds = item.dSeconds;
     }
+    report.vMissing = item.vMissing;
+    report.nPlaces = int(report.vMissing.size());
     if (!item.bEngineRan)
         return report;
     report.llSize = r.llSize;
@@ -288,7 +314,9 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
         return report;
     }
     Builder builder(r, report);
+    report.nPlaces = 0;
     builder.Build();
+    builder.TimeMissing();
     if (report.bTimed)
         builder.TimeChapters(item.vCells);
     PlaceAll(item.vCells, report);

@@ -59,6 +59,12 @@ void Batch::Fail(BatchItem &item, int nStatus, const std::string &strMessage)
 void Batch::StartItem(BatchItem &item)
 {
     item.dStart = Now();
+    if (item.bNothingToRead) {
+        item.nStatus = item.strIncomplete.empty() ? EXIT_OK : EXIT_INCOMPLETE;
+        item.strMessage = item.strIncomplete;
+        item.bEnded = true;
+        return;
+    }
     std::string strMessage;
     int nStatus = item.source.Open(item.strSource, strMessage);
     if (nStatus != EXIT_OK)
@@ -178,6 +184,8 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
         nStatus = WriteRescueMap(item, m_settings.strCommandLine, strMessage);
     if (nStatus != EXIT_OK)
         Fail(item, nStatus, strMessage);
+    else if (!item.strIncomplete.empty())
+        Fail(item, EXIT_INCOMPLETE, item.strIncomplete);
 }
 
 void Batch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
@@ -189,7 +197,8 @@ void Batch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
         std::fflush(stdout);
         if (!item.strNote.empty())
             std::fprintf(stderr, "pellicor: %s\n", item.strNote.c_str());
-        if (item.nStatus != EXIT_OK)
+        // What a title set lacks was told before the run.
+        if (item.nStatus != EXIT_OK && item.strMessage != item.strIncomplete)
             std::fprintf(stderr, "pellicor: %s\n", item.strMessage.c_str());
         m_report(item);
         std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CellMap.h"
+#include "DamageStretch.h"
 #include "MachineProgress.h"
 #include "ProgressBar.h"
 #include "RepairRun.h"
@@ -46,6 +47,14 @@ struct BatchItem {
     // A title set's cells, where its IFO tells: the reports name the title,
     // chapter and cell of what they list.
     std::vector<disc::CellPlace> vCells;
+    // What the stream lacks (DAMAGE_MISSING, placed in the disc's titles
+    // where its IFO tells), told on stderr before the run. Unless empty,
+    // strIncomplete fails a run that succeeds: EXIT_INCOMPLETE, with it as
+    // the file's error. bNothingToRead: all of it is missing, and no run
+    // starts.
+    std::vector<DamageStretch> vMissing;
+    std::string strIncomplete;
+    bool bNothingToRead = false;
 
     int nStatus = 0;         // exit status of this file
     std::string strMessage;  // what went wrong, when nStatus is not 0

@@ -501,6 +501,58 @@ class ListScanTest(Titles):
         for n, h, m, sec in ticks[:4]:
             self.assertAlmostEqual(int(h) * 3600 + int(m) * 60 + float(sec), (int(n) - 1) * 10, delta=0.5)
 
+    def test_a_missing_part_or_a_cut_image_is_a_loss_like_any_other(self):
+        gap = self.copy_folder("gap")
+        first, second, _ = self.parts(gap)
+        size = os.path.getsize(self.title)
+        os.remove(second)
+        told = f"{gap}:VTS_01: VTS_01_2.VOB is missing; scanning VTS_01_1.VOB, VTS_01_3.VOB as one stream"
+        at, length = os.path.getsize(first), os.path.getsize(self.parts()[1])
+        # The 40 s title at its average rate: the clock across the seam
+        # tells what is gone, a frame or so from the bytes' share.
+        share = 40 * length / size
+        for args, status in [([], 10), (["--allow-gaps"], 0)]:
+            with self.subTest(args=args):
+                code, out, err = run(["scan", "--json"] + args + [gap])
+                self.assertEqual(code, status, err)
+                record = scan_report(out)["files"][0]
+                self.assertEqual((record["status"], record["error"]), (status, told if status else None))
+                (missing,) = record["missing"]
+                self.assertEqual((missing["offset"], missing["length"], missing["title"], missing["chapter"],
+                                  missing["cell"]), (at, length, 1, 2, 2))
+                self.assertAlmostEqual(missing["lost_seconds"], share, delta=0.5)
+                self.assertEqual((record["lost_seconds"], record["places"]), (missing["lost_seconds"], 1))
+                self.assertEqual([d["lost_seconds"] for d in record["discontinuities"]], [0])
+        code, out, err = run(["scan", gap])
+        self.assertIn(f"  missing at {at}: {length} bytes, a part of the title set is missing (0:00:1", out)
+        self.assertIn(", title 1 chapter 2 cell 2)\n", out)
+        self.assertRegex(out, r"lost about 1[56]\.\d s of 0:24 in 1 place\n")
+        self.assertIn("pellicor: a title set is incomplete (told above); --allow-gaps takes what is there", err)
+        # A repair's record tells the status the command exits with.
+        code, out, err = run(["repair", "--json", gap, self.path("out")])
+        self.assertEqual(code, 10, err)
+        results = [(f["status"], f["result"]["status"]) for f in scan_report(out)["files"]]
+        self.assertEqual(results, [(10, 10), (0, 0)])
+        page = self.path("map.html")
+        run(["scan", "-q", "--html", page, gap])
+        with open(page, encoding="utf-8") as f:
+            self.assertIn("a part of the title set is missing", f.read())
+
+        # Cut inside VTS_01_3.VOB: its tail is missing, and VTS_02, of which
+        # nothing is left, is still a record of the document.
+        write(self.path("cut.iso"), read(self.image)[:30_000_000])
+        code, out, err = run(["scan", "--json", self.path("cut.iso")])
+        self.assertEqual(code, 10, err)
+        title_set, second_set = scan_report(out)["files"]
+        self.assertEqual((title_set["status"], second_set["status"], second_set["size"]), (10, 10, None))
+        (tail,) = title_set["missing"]
+        self.assertEqual(tail["offset"] + tail["length"], size)
+        self.assertEqual(tail["offset"], title_set["size"])
+        self.assertAlmostEqual(tail["lost_seconds"], 40 * tail["length"] / size, delta=0.5)
+        self.assertEqual([(m["offset"], m["length"]) for m in second_set["missing"]],
+                         [(0, os.path.getsize(os.path.join(self.folder, "VIDEO_TS", "VTS_02_1.VOB")))])
+        self.assertIn("cut.iso:VTS_02: the image is cut short: it holds 0 of the", second_set["error"])
+
     def test_a_mapfile_of_the_image_is_read_in_the_title_sets_offsets(self):
         from test_rescue_maps import mapfile_text, stale
         image = bytearray(read(self.image))
