@@ -15,11 +15,14 @@
 #include "PartsTarget.h"
 #include "PathText.h"
 #include "TitleInfo.h"
+#include "commands/Commands.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 
 namespace pellicor {
 namespace cli {
+
+static const int64_t kMaxParts = 9;
 
 static int Tell(int nStatus, const std::string &strMessage)
 {
@@ -63,10 +66,8 @@ int TitlePlan::PrepareTargetDir(const std::string &strTargetDir, const std::stri
     const std::string strName = Printable(strTargetDir);
     struct stat st;
     if (stat(strTargetDir.c_str(), &st) != 0) {
-        if (mkdir(strTargetDir.c_str(), 0777) != 0) {
-            const int nErr = errno;
+        if (const int nErr = MakeFolder(strTargetDir))
             return Tell(EXIT_TARGET, "cannot make the folder " + strName + ": " + ErrorText(nErr));
-        }
     } else if (!S_ISDIR(st.st_mode)) {
         return Tell(EXIT_TARGET, "cannot write into " + strName +
                                      ": it is not a folder; a disc's title sets are repaired into a folder");
@@ -128,6 +129,20 @@ static std::vector<DamageStretch> MissingStretches(const disc::StreamInfo &info,
         }
     }
     return v;
+}
+
+// A title set has at most nine parts: a size that would need more is
+// refused before anything is written, with the smallest that does not.
+static int CheckPartCount(const std::string &strName, int64_t llSize, int64_t llLimit)
+{
+    const int64_t llParts = (llSize + llLimit - 1) / llLimit;
+    if (llParts <= kMaxParts)
+        return EXIT_OK;
+    const int64_t llSmallest = ((llSize + kMaxParts - 1) / kMaxParts + 2047) / 2048 * 2048;
+    return UsageError(COMMAND_REPAIR, strName + " would need " + std::to_string(llParts) + " parts of " +
+                                          std::to_string(llLimit) + " bytes, and a title set has at most " +
+                                          std::to_string(kMaxParts) +
+                                          "; give --part-size=" + std::to_string(llSmallest) + " or more");
 }
 
 int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTargetDir, const Options &options,
@@ -215,6 +230,8 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
             const std::string strStem = strTargetDir + "/" + info.strName;
             if (options.bParts && !info.bMenu) {
                 const int64_t llLimit = options.llPartSize > 0 ? options.llPartSize : MAX_PART_SIZE;
+                if (const int nStatus = CheckPartCount(info.strName, llSize, llLimit))
+                    return nStatus;
                 pItem->pTarget.reset(new PartsTarget(strStem, llLimit, llSize, options.bForce));
                 pItem->strTarget = strStem + "_*.VOB";
             } else {

@@ -118,6 +118,9 @@ USAGE_CASES = [
     (["repair", "--json", "-v", "a", "b"],
      "pellicor repair: --json and --verbose both write to standard output; choose one\n"
      "Try 'pellicor repair --help' for more information.\n"),
+    (["repair", "--part-size=4096", "-o", ".", "a"],
+     "pellicor repair: --part-size sets the size of the parts --parts writes: give --parts with it\n"
+     "Try 'pellicor repair --help' for more information.\n"),
     # An empty name (an unset variable, as a rule) is never a target, a
     # folder or a source.
     (["repair", "a", ""],
@@ -345,8 +348,9 @@ class StatusTest(Dir):
              "pellicor: dangling.vob exists (a symbolic link to nothing); use --force to replace the link\n", False),
             (["repair", src, "readonly/out.vob"], 4,
              "pellicor: cannot open target readonly/out.vob for writing: permission denied\n", True),
-            (["repair", "-o", "nowhere", src], 4, "pellicor: cannot write into nowhere: no such file or directory\n",
-             False),
+            (["repair", "-o", "nowhere/deeper", src], 4,
+             "pellicor: cannot make the folder nowhere/deeper: no such file or directory\n", False),
+            (["repair", "-o", "taken.vob", src], 4, "pellicor: cannot write into taken.vob: not a directory\n", False),
             # A real read error: the kernel refuses the bytes at address 0.
             (["repair", "/proc/self/mem", "out.vob"], 6,
              "pellicor: reading /proc/self/mem failed: the medium may be damaged; nothing was written under the "
@@ -725,6 +729,10 @@ class BatchTest(Dir):
                 self.assertEqual((status, err), (0, ""))
                 self.assertTrue(out.startswith(f"{src} -> out/{src}: repaired in "), out)
                 os.remove(self.path("out", src))
+        # A folder that is not there is made, as repair DISC DIR makes DIR.
+        status, out, err = run(["repair", "-o", "new", src], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(os.path.getsize(self.path("new", src)), 752 * PACK)
 
     def test_jobs_capped_to_the_open_file_limit(self):
         os.mkdir(self.path("out"))

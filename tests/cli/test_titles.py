@@ -203,7 +203,7 @@ class PartsTest(Titles):
 
     def test_parts_hold_whole_packs_within_the_limit(self):
         title = read(self.title)
-        for limit in [PACK * 1000, 1 << 30]:
+        for limit in [PACK * 2100, 1 << 30]:
             with self.subTest(limit=limit):
                 out = self.path(f"out{limit}")
                 self.repair(["--parts", f"--part-size={limit}", self.image, out])
@@ -224,6 +224,23 @@ class PartsTest(Titles):
         self.assertIn("VTS_01_3.VOB exists; use --force to overwrite it", err)
         self.assertEqual(read(os.path.join(out, "VTS_01_3.VOB")), b"keep")
         self.assertNotIn("VTS_01_1.VOB", os.listdir(out))
+
+    def test_a_part_size_that_needs_more_than_nine_parts_is_refused(self):
+        # The smallest size that nine parts hold the title in, in whole packs.
+        smallest = -(-(-(-os.path.getsize(self.title) // 9)) // PACK) * PACK
+        for size, status in [(PACK * 2, 1), (smallest - PACK, 1), (smallest, 0)]:
+            with self.subTest(size=size):
+                out = self.path(f"out{size}")
+                code, _, err = run(["repair", "-q", "--parts", f"--part-size={size}", self.image, out])
+                self.assertEqual(code, status, err)
+                if status:
+                    parts = -(-os.path.getsize(self.title) // size)
+                    self.assertEqual(err, f"pellicor repair: VTS_01 would need {parts} parts of {size} bytes, and a "
+                                          f"title set has at most 9; give --part-size={smallest} or more\n"
+                                          "Try 'pellicor repair --help' for more information.\n")
+                    self.assertEqual(os.listdir(out), [])
+                else:
+                    self.assertEqual(len([n for n in os.listdir(out) if n.startswith("VTS_01_")]), 9)
 
     def test_a_part_size_that_is_no_whole_number_of_packs_is_a_usage_error(self):
         for size in ["1000", "0", "2147483648", "x"]:

@@ -30,6 +30,11 @@ int ExamineFolder(const std::string &strPath)
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+int MakeFolder(const std::string &strPath)
+{
+    return mkdir(strPath.c_str(), 0777) != 0 ? errno : 0;
+}
+
 int MakeUniqueFolder(const std::string &strPrefix, std::string &strFolder)
 {
     std::string strTemplate = strPrefix + "XXXXXX";

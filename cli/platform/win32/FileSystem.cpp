@@ -60,6 +60,11 @@ int ExamineFolder(const std::string &strPath)
     return nAttributes & FILE_ATTRIBUTE_DIRECTORY ? 0 : ERROR_DIRECTORY;
 }
 
+int MakeFolder(const std::string &strPath)
+{
+    return CreateDirectoryW(WidePath(strPath).c_str(), nullptr) ? 0 : int(GetLastError());
+}
+
 int MakeUniqueFolder(const std::string &strPrefix, std::string &strFolder)
 {
     // Names in lower case and digits: the file system may ignore case. A
