@@ -37,7 +37,10 @@ struct Anchor {
 
 class Builder {
 public:
-    Builder(const RunResult &r, FileReport &report) : m_r(r), m_report(report) {}
+    Builder(const RunResult &r, int64_t llFirstCellScr, FileReport &report)
+        : m_r(r), m_llFirstCellScr(llFirstCellScr), m_report(report)
+    {
+    }
     void Build();
     void TimeChapters(const std::vector<disc::CellPlace> &vCells);
     void TimeMissing();
@@ -51,6 +54,7 @@ private:
     long RecordAt(int64_t llOffset) const;
 
     const RunResult &m_r;
+    const int64_t m_llFirstCellScr;
     FileReport &m_report;
     Marks m_marks;
     double m_dSecondsPerByte = 0;
@@ -157,8 +161,15 @@ void Builder::Build()
             s.dTime = dTime >= 0 ? dTime : 0;
             s.dLost =
                 StretchLost(DAMAGE_BETWEEN_PACKS, rec.llLength, pMark) * double(s.llLength) / double(rec.llLength);
+        } else if (s.eKind == DAMAGE_BEFORE_FIRST_CELL) {
+            // Bytes before the first cell are playback time only as far as
+            // the clock there has run since its start: junk in front of a
+            // title costs nothing of it.
+            s.dTime = 0;
+            const double dClock = m_llFirstCellScr >= 0 ? double(m_llFirstCellScr) / kTicksPerSecond : 0;
+            s.dLost = std::min(LostByBytes(s.llLength), dClock);
         } else {
-            s.dTime = s.eKind == DAMAGE_BEFORE_FIRST_CELL ? 0 : m_report.dDuration;
+            s.dTime = m_report.dDuration;
             s.dLost = LostByBytes(s.llLength);
         }
     }
@@ -313,7 +324,7 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
         report.llBytesDropped = r.llSize;
         return report;
     }
-    Builder builder(r, report);
+    Builder builder(r, item.llFirstCellScr, report);
     report.nPlaces = 0;
     builder.Build();
     builder.TimeMissing();

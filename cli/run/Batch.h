@@ -60,6 +60,9 @@ struct BatchItem {
     std::string strMessage;  // what went wrong, when nStatus is not 0
     bool bEngineRan = false; // result is valid
     RunResult result = {};
+    // The source's SCR (90 kHz) at the first good cell, read back after the
+    // run: how much playback time the clock allows before it. -1: not known.
+    int64_t llFirstCellScr = -1;
     double dSeconds = 0;
 
     SourceFile source;

@@ -45,7 +45,7 @@ NO_CELL = ("pellicor: {0}: no good cell: a repair starts at the first two well-f
 SAMPLE_SCAN = """\
 {name}: 1589669 bytes
   first good cell at 40000
-  damage at 0: 40000 bytes before the first cell (0:00:00.00, 0.30 s lost)
+  damage at 0: 40000 bytes before the first cell (0:00:00.00, 0.00 s lost)
   damage at 244800: 2048 bytes (0:00:01.43, 0.03 s lost)
   damage at 656448: 4096 bytes (0:00:03.51, 0.06 s lost)
   damage at 961600: 2048 bytes (0:00:06.04, 0.00 s lost)
@@ -53,7 +53,7 @@ SAMPLE_SCAN = """\
   clock discontinuity at 1326477: SCR 761764 -> 0 (0:00:08.47, 0.00 s lost)
   damage at 1588621: 1048 bytes at the end, after the last whole pack (0:00:11.44, 0.01 s lost)
   a repair keeps 752 packs (1540096 bytes) and drops 49573 bytes
-  lost about 0.4 s of 0:11 in 6 places
+  lost about 0.1 s of 0:11 in 6 places
   [..#########:##################::#############:#########:##################:]
 """
 
@@ -807,6 +807,28 @@ class ScanTest(Dir):
         self.assertEqual((status, timeless(out), err), (0, SAMPLE_SUMMARY.format(src=src, dst="out.vob"), ""))
         self.assertEqual(run(["scan", "out.vob"], cwd=self.dir),
                          (0, CLEAN_SCAN.format(name="out.vob", size=752 * PACK, packs=752, duration="0:11"), ""))
+
+    def test_before_the_first_cell_only_the_clock_tells_what_is_lost(self):
+        # Junk in front of a title is no playback time, however long; packs
+        # of the title lost at its head are, as far as its clock has run at
+        # the first cell (on a title that starts at 0).
+        data = read(stream("ntsc.vob"))
+        head = 300 * PACK
+        scr = data[head + 4:head + 10]
+        first = (((scr[0] & 0x38) << 27) | ((scr[0] & 3) << 28) | (scr[1] << 20) | ((scr[2] & 0xF8) << 12) |
+                 ((scr[2] & 3) << 13) | (scr[3] << 5) | (scr[4] >> 3)) / 90000
+        write(self.path("junk.vob"), os.urandom(8 << 20) + data)
+        write(self.path("cut.vob"), bytes(head) + data[head:])
+        status, out, err = run(["scan", "--json", "junk.vob", "cut.vob"], cwd=self.dir)
+        self.assertEqual(status, 0, err)
+        junk, cut = scan_report(out)["files"]
+        self.assertEqual([(d["where"], d["length"], d["lost_seconds"]) for d in junk["damage"]],
+                         [("before-first-cell", 8 << 20, 0)])
+        self.assertEqual(junk["lost_seconds"], 0)
+        (lead,) = cut["damage"]
+        self.assertGreater(first, 0.5)
+        self.assertLessEqual(lead["lost_seconds"], round(first, 3))
+        self.assertAlmostEqual(lead["lost_seconds"], first, delta=0.2)
 
     def test_json_agrees_with_the_repair(self):
         write(self.path("junk.vob"), b"\0" * 10000)
