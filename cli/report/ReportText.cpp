@@ -104,7 +104,7 @@ void PrintFileReport(const FileReport &r, const TextStyle &style)
     for (const ReportJump &k : r.vJumps)
         vLines.push_back(ReportLine{
             k.llOffset, Line("  clock discontinuity at %lld: SCR %lld -> %lld", k.llOffset, k.llPrevScr, k.llScr) +
-                            When(k.dTime, k.dLost, !k.bAfterStretch)});
+                            When(k.dTime, k.dLost, !k.bAfterStretch, k.place)});
     std::stable_sort(vLines.begin(), vLines.end(),
                      [](const ReportLine &a, const ReportLine &b) { return a.llOffset < b.llOffset; });
     for (const ReportLine &l : vLines)

@@ -507,6 +507,20 @@ class ListScanTest(Titles):
             self.assertEqual(int(d["time_seconds"] // 10) + 1, d["chapter"], d)
         code, out, err = run(["scan", copy])
         self.assertEqual(out.count(", title 1 chapter 3 cell 3)\n"), 1, out)
+        # A pack whose clock reads 0, 15 s in: the clock jumps back and on
+        # at chapter 2, and the text names it as the JSON does.
+        with open(second, "r+b") as f:
+            at = (int(15 / seconds_per_byte) - os.path.getsize(first)) // PACK * PACK
+            f.seek(at + 4)
+            f.write(bytes.fromhex("440004000401"))
+        code, out, err = run(["scan", "--json", copy])
+        jumps = scan_report(out)["files"][0]["discontinuities"]
+        self.assertEqual([(j["title"], j["chapter"], j["cell"]) for j in jumps], [(1, 2, 2), (1, 2, 2)])
+        code, out, err = run(["scan", copy])
+        lines = [line for line in out.splitlines() if line.startswith("  clock discontinuity at ")]
+        self.assertEqual(len(lines), 2, out)
+        for line in lines:
+            self.assertTrue(line.endswith(", title 1 chapter 2 cell 2)"), line)
         # The page marks where each chapter starts on the playback clock
         # (VTS_01's bar comes first; VTS_02 has a chapter of its own).
         page = self.path("map.html")
