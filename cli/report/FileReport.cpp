@@ -10,6 +10,9 @@ namespace cli {
 
 static const double kTicksPerSecond = 90000.0;
 static const int64_t kClockModulus = int64_t(1) << 33;
+// How far apart a step back and a step on of the clock are taken as packs
+// with a wrong clock between right ones, not as a clock begun anew.
+static const int64_t kGlitchBytes = 16 * 2048;
 
 // The signed distance from llFrom to llTo on the 33-bit clock.
 static int64_t Ticks(int64_t llFrom, int64_t llTo)
@@ -183,7 +186,15 @@ void Builder::Build()
             if ((s.eKind == DAMAGE_BETWEEN_PACKS || (s.eKind == DAMAGE_UNREAD && !s.bUnexamined)) &&
                 s.llOffset + s.llLength == k.llOffset)
                 j.bAfterStretch = true;
-        const int64_t llStep = Ticks(k.llPrevScr, k.llScr);
+        int64_t llStep = Ticks(k.llPrevScr, k.llScr);
+        // A clock that stepped back a few packs before and now steps on
+        // again (a pack or two with a wrong clock) lost no more than the
+        // clock before the first step and after this one allow.
+        if (i > 0 && k.llOffset - m_r.vJumps[i - 1].llOffset <= kGlitchBytes &&
+            Ticks(m_r.vJumps[i - 1].llPrevScr, m_r.vJumps[i - 1].llScr) < 0)
+            llStep = std::min(llStep, Ticks(m_r.vJumps[i - 1].llPrevScr, k.llScr) -
+                                          (pMark ? pMark->llPackTicks : 0) *
+                                              ((k.llOffset - m_r.vJumps[i - 1].llOffset) / 2048));
         if (!j.bAfterStretch && llStep > 0)
             j.dLost = std::max<int64_t>(0, llStep - (pMark ? pMark->llPackTicks : 0)) / kTicksPerSecond;
         m_report.vJumps.push_back(j);

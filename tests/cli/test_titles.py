@@ -516,6 +516,9 @@ class ListScanTest(Titles):
         code, out, err = run(["scan", "--json", copy])
         jumps = scan_report(out)["files"][0]["discontinuities"]
         self.assertEqual([(j["title"], j["chapter"], j["cell"]) for j in jumps], [(1, 2, 2), (1, 2, 2)])
+        # The clocks on either side of the pack allow no loss: nothing of
+        # the title is gone there.
+        self.assertEqual([j["lost_seconds"] for j in jumps], [0, 0])
         code, out, err = run(["scan", copy])
         lines = [line for line in out.splitlines() if line.startswith("  clock discontinuity at ")]
         self.assertEqual(len(lines), 2, out)
