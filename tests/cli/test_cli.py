@@ -317,6 +317,7 @@ class StatusTest(Dir):
         os.mkdir(self.path("readonly"))
         os.chmod(self.path("readonly"), 0o555)
         os.symlink("nothing-there", self.path("dangling.vob"))
+        os.symlink("loop.vob", self.path("loop.vob"))
         nocell = NO_CELL.format("junk.vob")
         cases = [
             # args, status, stderr, run as nobody
@@ -346,6 +347,9 @@ class StatusTest(Dir):
              "pellicor: cannot open target nowhere/out.vob for writing: the folder nowhere does not exist\n", False),
             (["repair", src, "dangling.vob"], 4,
              "pellicor: dangling.vob exists (a symbolic link to nothing); use --force to replace the link\n", False),
+            (["repair", src, "loop.vob"], 4,
+             "pellicor: loop.vob exists (a symbolic link in a loop of links); use --force to replace the link\n",
+             False),
             (["repair", src, "readonly/out.vob"], 4,
              "pellicor: cannot open target readonly/out.vob for writing: permission denied\n", True),
             (["repair", "-o", "nowhere/deeper", src], 4,
@@ -889,7 +893,10 @@ class ScanTest(Dir):
         self.assertEqual(untimed(joined_entry["damage"]), [
             {"offset": 0, "length": 5000, "where": "before-first-cell"},
             {"offset": second - 1000, "length": 1000, "where": "between-packs"},
-            {"offset": second + os.path.getsize(self.path("pal.vob")), "length": 3000, "where": "tail"}])
+            # The end is the tail shorter than a pack: a pack's worth of
+            # junk before it is damage like any other.
+            {"offset": second + os.path.getsize(self.path("pal.vob")), "length": 2048, "where": "between-packs"},
+            {"offset": second + os.path.getsize(self.path("pal.vob")) + 2048, "length": 952, "where": "tail"}])
         self.assertEqual([d["offset"] for d in joined_entry["discontinuities"]], [second])
         self.assertEqual(doc["files"][4]["status"], 3)
         self.assertEqual((doc["files"][4]["first_cell"], doc["files"][4]["bytes_dropped"]), (None, 10000))

@@ -295,6 +295,7 @@ class BadInputTest(Titles):
     def test_bad_sources(self):
         write(self.path("random.iso"), os.urandom(3 << 20))
         os.mkdir(self.path("empty"))
+        os.makedirs(self.path("emptyvts", "VIDEO_TS"))
         image = read(self.image)
         write(self.path("head.iso"), image[:PACK * 40])
         write(self.path("cut.iso"), image[:30_000_000])
@@ -321,6 +322,8 @@ class BadInputTest(Titles):
             (["list", "empty"], 9, "empty is not a DVD-Video folder: it holds no VIDEO_TS folder and no VOB files",
              None),
             (["list", "missing"], 2, "cannot open missing: no such file or directory", None),
+            (["list", "emptyvts"], 9, "emptyvts is not a DVD-Video folder: its VIDEO_TS folder holds no VOB files "
+             "(VIDEO_TS.VOB, VTS_nn_n.VOB)", None),
             (["repair", "-q", "head.iso", "out"], 9, "head.iso is not a DVD-Video image", None),
             (["repair", "-q", "cut.iso", "out"], 10,
              "cut.iso:VTS_01: the image is cut short: it holds 1228800 of the 11393024 bytes of VTS_01_3.VOB",
