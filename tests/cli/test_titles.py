@@ -461,7 +461,8 @@ class ListScanTest(Titles):
             f"    VTS_01_0.VOB   {sizes['VTS_01_0.VOB']} bytes",
             f"  VTS_02: 1 part, {sizes['VTS_02_1.VOB']} bytes",
             f"    VTS_02_1.VOB   {sizes['VTS_02_1.VOB']} bytes",
-            "    title 1: 1 chapter, 0:00:06.000",
+            # The disc's number, as a player shows it and the scan names it.
+            "    title 2 (VTS_02's title 1): 1 chapter, 0:00:06.000",
             ""])
         for source, kind in [(self.folder, "DVD-Video folder"), (self.image, "DVD-Video image")]:
             code, out, err = run(["list", source])
@@ -474,6 +475,15 @@ class ListScanTest(Titles):
         self.assertEqual(run(["list", pal]), (0, f"{pal}: DVD-Video folder\n  VTS_01: 1 part, {size} bytes\n"
                                                  f"    VTS_01_1.VOB   {size} bytes\n"
                                                  "    title 1: 2 chapters, 0:00:04.520\n", ""))
+
+        copy = self.copy_folder()
+        with open(os.path.join(copy, "VIDEO_TS", "VTS_02_1.VOB"), "r+b") as f:
+            f.seek(500 * PACK)
+            f.write(b"\xff" * 3 * PACK)
+        code, out, err = run(["scan", "--json", copy])
+        self.assertEqual(code, 0, err)
+        (damage,) = scan_report(out)["files"][1]["damage"]
+        self.assertEqual((damage["title"], damage["chapter"]), (2, 1))
 
     def test_scan_reports_each_title_set_in_text_and_json(self):
         code, out, err = run(["scan", "--json", "--menus", self.image])
