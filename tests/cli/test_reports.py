@@ -187,6 +187,18 @@ class ProgressFdTest(Dir):
                 for block, _ in blocks[:-1]:
                     self.assertEqual(block["file"], "long.vob")
 
+    def test_a_run_shorter_than_the_first_interval_still_has_a_continue_block(self):
+        shutil.copyfile(SAMPLE, self.path("in.vob"))
+        for args in (["scan", "-q", "in.vob"], ["repair", "-q", "in.vob", "out.vob"]):
+            with self.subTest(args=args):
+                status, text, err = self.run_with_pipe(args)
+                self.assertEqual((status, err), (0, ""))
+                blocks, rest = progress_blocks(text)
+                ends = [end for _, end in blocks]
+                self.assertEqual(rest, {})
+                self.assertGreaterEqual(len(ends), 2)
+                self.assertEqual(ends, ["continue"] * (len(ends) - 1) + ["end"])
+
     def test_a_descriptor_that_is_not_open_is_refused(self):
         for value in ["99", "x", "-1"]:
             with self.subTest(value=value):
