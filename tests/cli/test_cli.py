@@ -390,6 +390,15 @@ class StatusTest(Dir):
         # The repair itself was done and kept; only its report was lost.
         self.assertEqual(os.path.getsize(self.path("out.vob")), 752 * PACK)
 
+    def test_failed_map_or_page_write_leaves_no_temporary_file(self):
+        src = self.copy_sample()
+        for args, what in [(["scan", "-q", "--html", "page.html", src], "page page.html"),
+                           (["scan", "-q", "--rescue", "--mapfile-out=in.map", src], "mapfile in.map")]:
+            with self.subTest(args=args):
+                status, _, err = run(args, cwd=self.dir, preexec_fn=file_size_limit(60))
+                self.assertEqual((status, err), (5, f"pellicor: cannot write the {what}: file too large\n"))
+                self.assertEqual(self.listing(), ["in.vob"])
+
     def test_reader_gone_ends_every_command_as_shell_tools_end(self):
         # pellicor ... | head: killed by SIGPIPE, as cat and grep are, with
         # nothing said; the repair is done all the same.

@@ -217,13 +217,16 @@ class PartsTest(Titles):
                 self.assertIn("VTS_02_1.VOB", os.listdir(out))
 
     def test_a_part_name_that_is_taken_is_refused_before_the_run(self):
-        out = self.path("out")
-        os.mkdir(out)
-        write(os.path.join(out, "VTS_01_3.VOB"), b"keep")
-        err = self.repair(["--parts", f"--part-size={PACK * 4000}", self.image, out], 4)
-        self.assertIn("VTS_01_3.VOB exists; use --force to overwrite it", err)
-        self.assertEqual(read(os.path.join(out, "VTS_01_3.VOB")), b"keep")
-        self.assertNotIn("VTS_01_1.VOB", os.listdir(out))
+        # A part in the middle, and the last of the five.
+        for taken in ["VTS_01_3.VOB", "VTS_01_5.VOB"]:
+            with self.subTest(taken=taken):
+                out = self.path("out" + taken)
+                os.mkdir(out)
+                write(os.path.join(out, taken), b"keep")
+                err = self.repair(["--parts", f"--part-size={PACK * 4000}", self.image, out], 4)
+                self.assertIn(f"{taken} exists; use --force to overwrite it", err)
+                self.assertEqual([n for n in os.listdir(out) if n.startswith("VTS_01_")], [taken])
+                self.assertEqual(read(os.path.join(out, taken)), b"keep")
 
     def test_a_part_size_that_needs_more_than_nine_parts_is_refused(self):
         # The smallest size that nine parts hold the title in, in whole packs.
@@ -325,6 +328,7 @@ class BadInputTest(Titles):
             (["list", "emptyvts"], 9, "emptyvts is not a DVD-Video folder: its VIDEO_TS folder holds no VOB files "
              "(VIDEO_TS.VOB, VTS_nn_n.VOB)", None),
             (["repair", "-q", "head.iso", "out"], 9, "head.iso is not a DVD-Video image", None),
+            (["scan", "head.iso"], 9, "head.iso is not a DVD-Video image", None),
             (["repair", "-q", "cut.iso", "out"], 10,
              "cut.iso:VTS_01: the image is cut short: it holds 1228800 of the 11393024 bytes of VTS_01_3.VOB",
              title[:len(title) - 11393024 + 1228800]),
@@ -341,6 +345,8 @@ class BadInputTest(Titles):
             (["scan", "nofirst"], 10,
              "nofirst:VTS_01: VTS_01_1.VOB is missing; scanning VTS_01_2.VOB, VTS_01_3.VOB", None),
             (["repair", "-q", "noifo.iso", "out"], 0, None, title),
+            (["repair", "-q", self.folder, self.folder], 4,
+             f"refusing to write into {self.folder}: it lies inside the source {self.folder}", None),
             (["repair", "-q", self.folder, os.path.join(self.folder, "out")], 4,
              f"refusing to write into {os.path.join(self.folder, 'out')}: it lies inside the source {self.folder}",
              None),
