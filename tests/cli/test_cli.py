@@ -953,8 +953,11 @@ class RescueCases:
         # What a failed read leaves unread is not damage, and says so.
         status, jout, err = self.run_command(["scan", "--json", src])
         self.assertEqual(status, 6)
-        last = scan_report(jout)["files"][0]["damage"][-1]
+        entry = scan_report(jout)["files"][0]
+        last = entry["damage"][-1]
         self.assertEqual((last["where"], last["offset"] + last["length"]), ("unread", len(data)))
+        # Nor is it counted as dropped: a repair never got that far.
+        self.assertEqual(entry["bytes_dropped"], sum(d["length"] for d in entry["damage"][:-1]))
         self.assertLessEqual(last["offset"], 300 * PACK)
         status, out, _ = self.run_command(["scan", src])
         self.assertIn(f"  not read: reading failed at {last['offset']}; the {last['length']} bytes from there on "
