@@ -2,8 +2,10 @@
 #include "NavigationCheck.h"
 
 #include <cstdio>
+#include <set>
 
 #include "Batch.h"
+#include "Disc.h"
 #include "DvdNavigation.h"
 #include "ExitStatus.h"
 #include "PathText.h"
@@ -45,6 +47,20 @@ static BatchItem *ItemNamed(std::vector<std::unique_ptr<BatchItem>> &vItems, siz
     return nullptr;
 }
 
+// The streams whose sectors the scan does not count as the IFO does: a
+// part is missing, and the parts after it are read on at its place.
+static std::set<std::string> StreamsWithGaps(const std::string &strDisc)
+{
+    std::set<std::string> names;
+    disc::Disc disc;
+    std::string strError;
+    if (disc.Open(strDisc, strError) == disc::OPEN_OK)
+        for (const disc::StreamInfo &info : disc.Streams())
+            if (!info.MissingParts().empty())
+                names.insert(info.strName);
+    return names;
+}
+
 int CheckDiscNavigation(const std::string &strDisc, bool bRescue, std::vector<std::unique_ptr<BatchItem>> &vItems,
                         size_t nFirst)
 {
@@ -55,9 +71,11 @@ int CheckDiscNavigation(const std::string &strDisc, bool bRescue, std::vector<st
     const bool bDone = disc::CheckNavigation(strDisc, vFindings, strError);
     // The items' names are as TitlePlan::AddDisc makes them.
     const std::string strPrefix = Printable(strDisc) + ":";
+    const std::set<std::string> gaps = StreamsWithGaps(strDisc);
     for (const disc::NavFinding &f : vFindings) {
         NavigationFinding n = FindingOf(f);
-        BatchItem *pItem = f.llSector >= 0 ? ItemNamed(vItems, nFirst, strPrefix + f.strFile) : nullptr;
+        BatchItem *pItem =
+            f.llSector >= 0 && !gaps.count(f.strFile) ? ItemNamed(vItems, nFirst, strPrefix + f.strFile) : nullptr;
         n.bInStream = pItem != nullptr;
         if (!pItem && f.nTitleSet > 0) {
             char szTitles[16];

@@ -26,7 +26,9 @@ struct NavigationFinding {
     int64_t llSector = -1;    // in strFile; -1 for an IFO
     // strFile is the stream of the item that holds the finding: llSector
     // places it there. A finding with no item of its own (an IFO, a menu
-    // not scanned) goes to its title set's titles, or the disc's first.
+    // not scanned), or in a stream that lacks a part (whose sectors the
+    // scan no longer counts as the IFO does), goes to its title set's
+    // titles, or the disc's first.
     bool bInStream = false;
     TitlePlace place;          // where a player meets it; 0 when not known
     double dTitleSeconds = -1; // from the start of its title; -1 when not known
