@@ -97,8 +97,9 @@ static std::string Totals(const MapTrack &t)
         }
     if (!t.vJumps.empty())
         str += (str.empty() ? "" : "; ") + Plural(t.vJumps.size(), "clock jump", "clock jumps");
-    if (!t.vFindings.empty())
-        str += (str.empty() ? "" : "; ") + Plural(t.vFindings.size(), "navigation finding", "navigation findings");
+    const size_t nFindings = t.vFindings.size() + t.vOtherFindings.size();
+    if (nFindings)
+        str += (str.empty() ? "" : "; ") + Plural(nFindings, "navigation finding", "navigation findings");
     if (str.empty())
         return "no damage, no clock jump";
     if (bLostKnown)
@@ -203,6 +204,8 @@ static std::string Track(const MapTrack &track, size_t nIndex)
     strFacts += UsesPlayTime(t) ? "; the bar runs in playback time" : "; the bar runs by byte offset";
     out += "<p class=\"facts\">" + strFacts + "</p>\n<ul class=\"summary\">\n";
     for (const std::string &strLine : t.vSummary)
+        out += "<li>" + EscapeHtml(strLine) + "</li>\n";
+    for (const std::string &strLine : t.vOtherFindings)
         out += "<li>" + EscapeHtml(strLine) + "</li>\n";
     out += "<li class=\"totals\">" + EscapeHtml(Totals(t)) + "</li>\n</ul>\n";
     const std::string strBar = MapBarSvg(t, strId);

@@ -50,7 +50,10 @@ struct MapTrack {
     double dDurationSeconds = 0;
     std::vector<DamageStretch> vStretches; // any order: the page sorts them
     std::vector<MapJump> vJumps;
-    std::vector<MapFinding> vFindings;   // any order
+    std::vector<MapFinding> vFindings; // any order
+    // Findings told with the track that lie in none of its sectors (an
+    // IFO, a menu not scanned): listed above the table, not marked.
+    std::vector<std::string> vOtherFindings;
     std::vector<double> vChapterSeconds; // where each chapter starts; ticks in a time layout
     std::vector<std::string> vSummary;   // lines shown above the table, in order
 };

@@ -69,7 +69,7 @@ static MapTrack TrackFromItem(const BatchItem &item)
     // IFO, a menu not scanned) has no place on this bar and is told above it.
     for (const ReportNavigation &n : r.vNavigation) {
         if (!n.finding.bInStream) {
-            t.vSummary.push_back(n.finding.strText);
+            t.vOtherFindings.push_back(n.finding.strText);
             continue;
         }
         MapFinding f;

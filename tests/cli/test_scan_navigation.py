@@ -153,6 +153,9 @@ class NavigationScan(test_map.MapCase):
                     track = page.split("<h2>" + label + "</h2>", 1)[1].split("</section>", 1)[0]
                     self.assertEqual([(r[0], r[1]) for r in test_map.expected_rows(entry)],
                                      [(r["data-kind"], int(r["data-offset"])) for r in test_map.Dom(track).rows])
+                    if entry.get("navigation"):
+                        self.assertRegex(track, r'<li class="totals">[^<]*\d navigation findings?[;<]')
+                        self.assertNotIn("no damage", track)
 
     def test_a_finding_is_drawn_over_the_bar(self):
         folder = self.damaged_copy([zero_sectors("VTS_01_1.VOB", 975)])
