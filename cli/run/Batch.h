@@ -14,6 +14,7 @@
 
 #include "CellMap.h"
 #include "MachineProgress.h"
+#include "NavigationCheck.h"
 #include "ProgressBar.h"
 #include "RepairRun.h"
 #include "SourceFile.h"
@@ -46,6 +47,8 @@ struct BatchItem {
     // A title set's cells, where its IFO tells: the reports name the title,
     // chapter and cell of what they list.
     std::vector<disc::CellPlace> vCells;
+    // What the navigation check of a disc's scan found that belongs here.
+    std::vector<NavigationFinding> vNavigation;
 
     int nStatus = 0;         // exit status of this file
     std::string strMessage;  // what went wrong, when nStatus is not 0

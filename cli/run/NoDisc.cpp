@@ -5,6 +5,7 @@
 
 #include "DiscSources.h"
 #include "ExitStatus.h"
+#include "NavigationCheck.h"
 #include "TitlePlan.h"
 #include "commands/Commands.h"
 
@@ -48,6 +49,11 @@ int TitlePlan::AddJoin(const std::vector<std::string> &, const std::string &, co
 int TitlePlan::Finish(int nStatus, bool) const
 {
     return nStatus;
+}
+
+int CheckDiscNavigation(const std::string &, bool, std::vector<std::unique_ptr<BatchItem>> &, size_t)
+{
+    return EXIT_OK;
 }
 
 int RunListCommand(int, char **)
