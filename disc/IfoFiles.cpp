@@ -162,28 +162,32 @@ std::string InfoFileName(int nTitleSet, bool bBackup)
     return sz;
 }
 
+// The child's side of ReadInfoFile: nArg is the title set, twice, and one
+// more for the backup.
+static bool WriteInfoFileHere(const std::string &strDisc, int nArg, int nFd)
+{
+    const DvdReaderPtr pDvd = OpenDvdReader(strDisc);
+    if (!pDvd)
+        return false;
+    const std::unique_ptr<dvd_file_t, FileCloser> pFile(
+        DVDOpenFile(pDvd.get(), nArg / 2, nArg % 2 ? DVD_READ_INFO_BACKUP_FILE : DVD_READ_INFO_FILE));
+    if (!pFile)
+        return false;
+    const int64_t llSize = int64_t(DVDFileSize(pFile.get())) * DVD_VIDEO_LB_LEN;
+    if (llSize <= 0 || llSize > kMaxInfoBytes)
+        return false;
+    std::string s(size_t(llSize), '\0');
+    if (DVDReadBytes(pFile.get(), &s[0], s.size()) != ssize_t(s.size()))
+        return false;
+    return WriteAll(nFd, s.data(), s.size());
+}
+
+static const IsolatedJob kInfoFileJob("info-file", &WriteInfoFileHere);
+static const IsolatedJob kParseIfoJob("parse-ifo", &ParseHere);
+
 bool ReadInfoFile(const std::string &strDisc, int nTitleSet, bool bBackup, std::string &strBytes)
 {
-    strBytes.clear();
-    const bool bRan = RunIsolated(
-        [&](int nFd) {
-            const DvdReaderPtr pDvd = OpenDvdReader(strDisc);
-            if (!pDvd)
-                return;
-            const std::unique_ptr<dvd_file_t, FileCloser> pFile(
-                DVDOpenFile(pDvd.get(), nTitleSet, bBackup ? DVD_READ_INFO_BACKUP_FILE : DVD_READ_INFO_FILE));
-            if (!pFile)
-                return;
-            const int64_t llSize = int64_t(DVDFileSize(pFile.get())) * DVD_VIDEO_LB_LEN;
-            if (llSize <= 0 || llSize > kMaxInfoBytes)
-                return;
-            std::string s(size_t(llSize), '\0');
-            if (DVDReadBytes(pFile.get(), &s[0], s.size()) != ssize_t(s.size()))
-                return;
-            WriteAll(nFd, s.data(), s.size());
-        },
-        strBytes);
-    if (!bRan)
+    if (!RunIsolated(kInfoFileJob, strDisc, nTitleSet * 2 + (bBackup ? 1 : 0), strBytes))
         strBytes.clear();
     return !strBytes.empty();
 }
@@ -207,7 +211,7 @@ bool ParseIfo(const std::string &strBytes, int nTitleSet, IfoContent &content)
             bOk = close(nFd) == 0 && bOk;
     }
     std::vector<int64_t> v;
-    bOk = bOk && RunIsolatedNumbers([&](int nFd) { return ParseHere(strRoot, nTitleSet, nFd); }, v);
+    bOk = bOk && RunIsolatedNumbers(kParseIfoJob, strRoot, nTitleSet, v);
     unlink(strFile.c_str());
     rmdir(strFolder.c_str());
     rmdir(strRoot.c_str());
