@@ -17,12 +17,13 @@ public:
     // The bytes must outlive the job.
     BenchJob(const uint8_t *pData, int64_t llSize) : CVOBFileRepair(nullptr, nullptr)
     {
-        SetDiagnosticStream(nullptr);
+        // Stages run here without StartRun: they read the applied settings.
+        m_run.m_settings.pfnDiagnostic = nullptr;
         // A new job starts stopped; a stage run here must not see a stop.
         ClearStopRequest();
-        m_pSrcFile = new MemoryFile(pData, llSize);
-        m_pDstFile = new MemoryFile(nullptr, 0);
-        m_llSrcSize.store(llSize);
+        m_run.m_pSrcFile = new MemoryFile(pData, llSize);
+        m_run.m_pDstFile = new MemoryFile(nullptr, 0);
+        m_run.m_stats.m_llSrcSize.store(llSize);
     }
 
     // The first cell search from offset 0.
@@ -31,7 +32,7 @@ public:
     // Every valid pack from offset 0 through the pack reader; their count.
     int64_t ReadAll()
     {
-        m_window.Open(m_pSrcFile, 0);
+        m_run.m_window.Open(m_run.m_pSrcFile, 0);
         int64_t n = 0;
         while (NextPack())
             ++n;
@@ -42,10 +43,10 @@ public:
     // sink; the bytes written.
     int64_t Repair()
     {
-        MemoryFile *pSink = static_cast<MemoryFile *>(m_pDstFile);
+        MemoryFile *pSink = static_cast<MemoryFile *>(m_run.m_pDstFile);
         int64_t llBefore = pSink->GetWritten();
-        m_llFirstCellPos.store(CheckFile());
-        if (m_llFirstCellPos.load() >= 0)
+        m_run.m_stats.m_llFirstCellPos.store(CheckFile());
+        if (m_run.m_stats.m_llFirstCellPos.load() >= 0)
             Write();
         return pSink->GetWritten() - llBefore;
     }

@@ -60,8 +60,12 @@ bool StartTask(Task *pTask, bool bQuiet)
     pTask->hJob = Pellicor_Init(pTask->src16.c_str(), pTask->dst16.c_str());
     if (!pTask->hJob)
         return false;
-    if (bQuiet)
-        PellicorExt_SetDiagnostics(pTask->hJob, nullptr);
+    if (bQuiet) {
+        PellicorExtSettings settings;
+        PellicorExt_DefaultSettings(&settings);
+        settings.pfnDiagnostic = nullptr;
+        PellicorExt_Configure(pTask->hJob, &settings);
+    }
     StartRepair(pTask->hJob);
     return true;
 }

@@ -4,7 +4,8 @@
 // text, the JSON and the damage map page: the engine's records of what it
 // passed over between packs and the mapfile's unread areas are stretches,
 // and so are what the report adds to them (before the first cell, the
-// tail, the sectors a rescue read as zeros, the packs salvage changed).
+// tail, the sectors a rescue read as zeros, the packs salvage changed), and
+// on a disc the sectors where its navigation check found a player stops.
 // The report then places each in playback time and in the disc's titles.
 // Plain data of the standard types only: the page's writer takes it too,
 // and knows nothing of runs.
@@ -28,6 +29,9 @@ enum DamageKind {
     // Kept, but not as the source had it:
     DAMAGE_UNREADABLE, // sectors a rescue could not read, read as zeros
     DAMAGE_SALVAGED,   // a pack salvage rebuilt or changed
+    // Neither left out nor changed: a sector of a disc's stream where a
+    // player stops or goes astray (the navigation check's findings).
+    DAMAGE_NAVIGATION,
 };
 
 // Where a position lies in a DVD title set, when its IFO tells; 0: not known.

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "PellicorExt.h"
+#include "PellicorTypes.h"
 
 namespace pellicor {
 namespace disc {

@@ -61,10 +61,13 @@ void RepairStream(const PellicorExtSource &source)
     PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
     if (!h)
         return;
-    PellicorExt_SetDiagnostics(h, nullptr);
-    PellicorExt_SetSource(h, &source);
-    PellicorExt_SetDryRun(h, 1);
-    PellicorExt_SetClockStart(h, PELLICOR_EXT_CLOCK_KEEP);
+    PellicorExtSettings settings;
+    PellicorExt_DefaultSettings(&settings);
+    settings.pfnDiagnostic = nullptr;
+    settings.pSource = &source;
+    settings.bDryRun = 1;
+    settings.nClockStart = PELLICOR_EXT_CLOCK_KEEP;
+    PellicorExt_Configure(h, &settings);
     StartRepair(h);
     while (!PellicorExt_HasRunEnded(h))
         std::this_thread::yield();

@@ -72,10 +72,13 @@ Outcome Repair(const Bytes &source, bool bSalvage)
     const PellicorExtTarget dst = {&mem, &OpenNothing, &Write, &OpenNothing};
     PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
     Require(h != nullptr, "a job is made");
-    PellicorExt_SetDiagnostics(h, nullptr);
-    PellicorExt_SetSource(h, &src);
-    PellicorExt_SetTarget(h, &dst);
-    PellicorExt_SetSalvage(h, bSalvage ? 1 : 0);
+    PellicorExtSettings settings;
+    PellicorExt_DefaultSettings(&settings);
+    settings.pfnDiagnostic = nullptr;
+    settings.pSource = &src;
+    settings.pTarget = &dst;
+    settings.bSalvage = bSalvage ? 1 : 0;
+    PellicorExt_Configure(h, &settings);
     StartRepair(h);
     while (!PellicorExt_HasRunEnded(h))
         std::this_thread::yield();

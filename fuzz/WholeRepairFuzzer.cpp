@@ -102,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
     const std::u16string srcPath = src.u16string(), dstPath = dst.u16string();
     PELLICOR_HANDLE h = Pellicor_Init(srcPath.c_str(), dstPath.c_str());
     Require(h != nullptr, "a job is made");
-    PellicorExt_SetDiagnostics(h, nullptr);
+    PellicorExtSettings settings;
+    PellicorExt_DefaultSettings(&settings);
+    settings.pfnDiagnostic = nullptr;
+    PellicorExt_Configure(h, &settings);
     StartRepair(h);
     while (!PellicorExt_HasRunEnded(h))
         std::this_thread::yield();

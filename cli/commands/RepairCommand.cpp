@@ -15,6 +15,7 @@
 #include "report/RepairSummary.h"
 #include "report/ReportJson.h"
 #include "run/Batch.h"
+#include "run/EngineSettings.h"
 #include "run/MapfileOptions.h"
 #include "run/TitlePlan.h"
 
@@ -110,6 +111,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
         return nStatus;
 
     BatchSettings settings;
+    settings.engine = EngineSettings(options);
     settings.nJobs = options.nJobs > 0 ? options.nJobs : ProcessorCount();
     long nFileLimit = 0;
     const int nWanted = settings.nJobs;
@@ -118,12 +120,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
         std::fprintf(stderr,
                      "pellicor: repairing %d files at once, not %d: the limit of open files is %ld (ulimit -n)\n",
                      settings.nJobs, nWanted, nFileLimit);
-    settings.bRescue = options.bRescue;
-    settings.nRetries = options.nRetries;
-    settings.dTimeLimit = options.dTimeLimit;
     settings.strCommandLine = CommandLineText(argc, argv);
-    settings.bSalvage = options.bSalvage;
-    settings.bVerbose = options.bVerbose;
     settings.bForce = options.bForce;
     settings.bKeepPartial = options.bKeepPartial;
     settings.bLabelLines = vItems.size() > 1;

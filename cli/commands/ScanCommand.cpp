@@ -11,7 +11,9 @@
 #include "report/ReportJson.h"
 #include "report/ReportText.h"
 #include "run/Batch.h"
+#include "run/EngineSettings.h"
 #include "run/MapfileOptions.h"
+#include "run/NavigationCheck.h"
 #include "run/TitlePlan.h"
 
 namespace pellicor {
@@ -32,9 +34,14 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
     int nPlanStatus = EXIT_OK;
     for (const std::string &strFile : options.vOperands) {
         if (TitlePlan::IsDiscSource(strFile)) {
+            const size_t nFirst = vItems.size();
             const int nStatus = plan.AddDisc(strFile, std::string(), options, vItems);
             if (nPlanStatus == EXIT_OK)
                 nPlanStatus = nStatus;
+            // What a player would meet, told with the streams it lies in.
+            const int nNavStatus = CheckDiscNavigation(strFile, options.bRescue, vItems, nFirst);
+            if (nPlanStatus == EXIT_OK)
+                nPlanStatus = nNavStatus;
             continue;
         }
         vItems.emplace_back(new BatchItem);
@@ -43,13 +50,9 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
     if (const int nStatus = PrepareItems(COMMAND_SCAN, options, map, vItems))
         return nStatus;
     BatchSettings settings;
+    settings.engine = EngineSettings(options);
     settings.nJobs = 1; // one file after another: the report reads in order
-    settings.bRescue = options.bRescue;
-    settings.nRetries = options.nRetries;
-    settings.dTimeLimit = options.dTimeLimit;
     settings.strCommandLine = CommandLineText(argc, argv);
-    settings.bSalvage = options.bSalvage;
-    settings.bVerbose = false;
     settings.bForce = false;
     settings.bKeepPartial = false;
     settings.bLabelLines = false;

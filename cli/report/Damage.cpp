@@ -10,7 +10,7 @@ namespace cli {
 static std::vector<DamageStretch> NeverRead(const RunResult &result)
 {
     std::vector<DamageStretch> v = result.vNeverRead;
-    for (const PellicorExtSectorRange &r : result.vUnreadable)
+    for (const SectorRun &r : result.vUnreadable)
         v.push_back(DamageStretch{r.llOffset, r.llCount * 2048, DAMAGE_UNREAD});
     std::sort(v.begin(), v.end(),
               [](const DamageStretch &a, const DamageStretch &b) { return a.llOffset < b.llOffset; });

@@ -40,6 +40,7 @@ public:
     Builder(const RunResult &r, FileReport &report) : m_r(r), m_report(report) {}
     void Build();
     void TimeChapters(const std::vector<disc::CellPlace> &vCells);
+    void TimeFindings();
 
 private:
     void SortMarks();
@@ -189,7 +190,7 @@ void Builder::Build()
     std::stable_sort(m_vAnchors.begin(), m_vAnchors.end(),
                      [](const Anchor &a, const Anchor &b) { return a.llOffset < b.llOffset; });
 
-    for (const PellicorExtSectorRange &u : m_r.vUnreadable) {
+    for (const SectorRun &u : m_r.vUnreadable) {
         DamageStretch x = {u.llOffset, u.llCount * 2048, DAMAGE_UNREADABLE};
         x.dTime = TimeAt(u.llOffset);
         const int64_t llEnd = x.llOffset + x.llLength;
@@ -229,6 +230,22 @@ void Builder::TimeChapters(const std::vector<disc::CellPlace> &vCells)
     vStarts.erase(std::unique(vStarts.begin(), vStarts.end()), vStarts.end());
     for (int64_t llStart : vStarts)
         m_report.vChapterTimes.push_back(TimeAt(llStart));
+}
+
+// A finding's sector is placed between the marks as salvage's packs are;
+// one in a stretch the repair leaves out, where playback goes on past it,
+// as the stretch is.
+void Builder::TimeFindings()
+{
+    for (ReportNavigation &n : m_report.vNavigation) {
+        if (!n.finding.bInStream)
+            continue;
+        const int64_t llOffset = n.finding.llSector * 2048;
+        n.dTime = TimeAt(llOffset);
+        for (const DamageStretch &s : m_report.vStretches)
+            if (llOffset >= s.llOffset && llOffset < s.llOffset + s.llLength)
+                n.dTime = s.dTime;
+    }
 }
 
 } // namespace
@@ -282,6 +299,8 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
     report.llDiscontinuities = r.stats.llDiscontinuities;
     report.llPaddingBytes = r.salvage.llPaddingBytes;
     report.salvage = r.salvage;
+    for (const NavigationFinding &f : item.vNavigation)
+        report.vNavigation.push_back(ReportNavigation{f, 0});
     if (!report.bFound) {
         // A file the engine read without finding a cell would drop every byte.
         report.llBytesDropped = r.llSize;
@@ -289,6 +308,7 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
     }
     Builder builder(r, report);
     builder.Build();
+    builder.TimeFindings();
     if (report.bTimed)
         builder.TimeChapters(item.vCells);
     PlaceAll(item.vCells, report);

@@ -28,6 +28,25 @@ static std::string Times(double dTime, double dLost, const TitlePlace &place)
     return ", \"time_seconds\": " + JsonSeconds(dTime) + ", \"lost_seconds\": " + JsonSeconds(dLost) + Place(place);
 }
 
+// A disc's findings, only where there are any: a record without them is
+// as it always was.
+static std::string NavigationJson(const FileReport &r)
+{
+    if (r.vNavigation.empty())
+        return std::string();
+    const std::string strNull = "null";
+    std::string s = ",\n     \"navigation\": [";
+    for (size_t i = 0; i < r.vNavigation.size(); ++i) {
+        const NavigationFinding &f = r.vNavigation[i].finding;
+        s += std::string(i ? ", " : "") + "{\"kind\": \"" + f.pszKind + "\", \"file\": " + JsonString(f.strFile) +
+             ", \"sector\": " + (f.llSector >= 0 ? JsonNumber(f.llSector) : strNull) +
+             ", \"offset\": " + (f.bInStream ? JsonNumber(f.llSector * 2048) : strNull) +
+             ", \"title_seconds\": " + (f.dTitleSeconds >= 0 ? JsonSeconds(f.dTitleSeconds) : strNull) +
+             Place(f.place) + ", \"text\": " + JsonString(f.strText) + "}";
+    }
+    return s + "]";
+}
+
 std::string FileReportJson(const FileReport &r, bool bSalvage)
 {
     const std::string strNull = "null";
@@ -63,6 +82,7 @@ std::string FileReportJson(const FileReport &r, bool bSalvage)
              ", \"sectors\": " + JsonNumber(u.llLength / 2048) + Times(u.dTime, u.dLost, u.place) + "}";
     }
     s += "]";
+    s += NavigationJson(r);
     if (bSalvage)
         s += ",\n     \"salvage\": " + SalvageJson(r);
     if (r.bHasResult)

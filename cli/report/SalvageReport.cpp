@@ -16,29 +16,21 @@ struct KindText {
     const char *pszName;   // JSON
     const char *pszAction; // one, in the scan report
     const char *pszLabel;  // all, in the summary
-    int64_t PellicorExtSalvageStats::*pCount;
 };
 
 static const KindText kKinds[] = {
-    {PELLICOR_EXT_SALVAGE_REBUILT, "rebuilt", "pack rebuilt", "packs rebuilt",
-     &PellicorExtSalvageStats::llPacksRebuilt},
-    {PELLICOR_EXT_SALVAGE_SHORTENED, "shortened", "pack shortened to its whole packets", "packs shortened",
-     &PellicorExtSalvageStats::llPacksShortened},
-    {PELLICOR_EXT_SALVAGE_PADDED, "padded", "whole packets of a torn pack kept, padded", "packs padded",
-     &PellicorExtSalvageStats::llPacksPadded},
-    {PELLICOR_EXT_SALVAGE_RUN_REMOVED, "run-removed", "inserted bytes removed", "inserted runs removed",
-     &PellicorExtSalvageStats::llRunsRemoved},
-    {PELLICOR_EXT_SALVAGE_SCR_CORRECTED, "scr-corrected", "SCR corrected", "SCRs corrected",
-     &PellicorExtSalvageStats::llScrsCorrected},
-    {PELLICOR_EXT_SALVAGE_RATE_RESTORED, "rate-restored", "mux rate restored", "mux rates restored",
-     &PellicorExtSalvageStats::llRatesRestored},
-    {PELLICOR_EXT_SALVAGE_STAMP_DROPPED, "stamp-dropped", "time stamp dropped", "time stamps dropped",
-     &PellicorExtSalvageStats::llStampsDropped},
-    {PELLICOR_EXT_SALVAGE_JOIN_ALIGNED, "join-aligned", "join aligned by time stamps", "joins aligned",
-     &PellicorExtSalvageStats::llJoinsAligned},
+    {PELLICOR_EXT_SALVAGE_REBUILT, "rebuilt", "pack rebuilt", "packs rebuilt"},
+    {PELLICOR_EXT_SALVAGE_SHORTENED, "shortened", "pack shortened to its whole packets", "packs shortened"},
+    {PELLICOR_EXT_SALVAGE_PADDED, "padded", "whole packets of a torn pack kept, padded", "packs padded"},
+    {PELLICOR_EXT_SALVAGE_RUN_REMOVED, "run-removed", "inserted bytes removed", "inserted runs removed"},
+    {PELLICOR_EXT_SALVAGE_SCR_CORRECTED, "scr-corrected", "SCR corrected", "SCRs corrected"},
+    {PELLICOR_EXT_SALVAGE_RATE_RESTORED, "rate-restored", "mux rate restored", "mux rates restored"},
+    {PELLICOR_EXT_SALVAGE_STAMP_DROPPED, "stamp-dropped", "time stamp dropped", "time stamps dropped"},
+    {PELLICOR_EXT_SALVAGE_JOIN_ALIGNED, "join-aligned", "join aligned by time stamps", "joins aligned"},
     {PELLICOR_EXT_SALVAGE_FRAME_FITTED, "frame-fitted", "audio frame torn by a gap fitted to the next",
-     "audio frames fitted", &PellicorExtSalvageStats::llFramesFitted},
+     "audio frames fitted"},
 };
+static_assert(sizeof kKinds / sizeof kKinds[0] == PELLICOR_EXT_SALVAGE_KINDS - 1, "a row for every salvage kind");
 
 static const KindText *Find(int32_t nKind)
 {
@@ -64,7 +56,7 @@ void PrintSalvageSummary(const FileReport &r)
 {
     int64_t llActions = 0;
     for (const KindText &k : kKinds)
-        llActions += r.salvage.*k.pCount;
+        llActions += r.salvage.allCounts[k.nKind];
     if (llActions == 0) {
         std::printf("  salvage:                nothing to salvage\n");
         return;
@@ -72,7 +64,7 @@ void PrintSalvageSummary(const FileReport &r)
     std::printf("  salvage:                %lld actions, %lld bytes of padding\n", static_cast<long long>(llActions),
                 static_cast<long long>(r.salvage.llPaddingBytes));
     for (const KindText &k : kKinds) {
-        const int64_t llCount = r.salvage.*k.pCount;
+        const int64_t llCount = r.salvage.allCounts[k.nKind];
         if (llCount == 0)
             continue;
         std::string strLine = "    " + std::string(k.pszLabel) + ":";
@@ -99,7 +91,7 @@ std::string SalvageJson(const FileReport &r)
         std::string strKey = k.pszLabel;
         for (char &c : strKey)
             c = c == ' ' ? '_' : char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        s += JsonString(strKey) + ": " + JsonNumber(r.salvage.*k.pCount) + ", ";
+        s += JsonString(strKey) + ": " + JsonNumber(r.salvage.allCounts[k.nKind]) + ", ";
     }
     s += "\"padding_bytes\": " + JsonNumber(r.salvage.llPaddingBytes) + ",\n       \"actions\": [";
     for (size_t i = 0; i < r.vSalvage.size(); ++i)

@@ -70,11 +70,9 @@ void Batch::StartItem(BatchItem &item)
         if (nStatus != EXIT_OK)
             return Fail(item, nStatus, strMessage);
     }
-    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.bRescue, m_settings.bSalvage,
-                                  m_settings.bVerbose,
+    item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.engine,
                                   m_settings.bLabelLines ? Printable(item.strSource) : std::string()));
     item.pRun->KeepClock(item.bKeepClock);
-    item.pRun->LimitRescue(m_settings.nRetries, m_settings.dTimeLimit);
     if (!item.pRun->Start())
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }
@@ -168,7 +166,7 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
     item.bEnded = true;
     item.dSeconds = Now() - item.dStart;
 
-    const Failure failure = FailureOf(item, eStop, strChanges, m_settings.bSalvage);
+    const Failure failure = FailureOf(item, eStop, strChanges, m_settings.engine.bSalvage);
     if (failure.nStatus != EXIT_OK) {
         const std::string strLeft = LeaveTarget(item, m_settings.bKeepPartial);
         return Fail(item, failure.nStatus,

@@ -14,6 +14,7 @@
 
 #include "CellMap.h"
 #include "MachineProgress.h"
+#include "NavigationCheck.h"
 #include "ProgressBar.h"
 #include "RepairRun.h"
 #include "SourceFile.h"
@@ -24,13 +25,9 @@ namespace pellicor {
 namespace cli {
 
 struct BatchSettings {
+    PellicorExtSettings engine; // every run's (EngineSettings)
     int nJobs;
-    bool bRescue;
-    int nRetries = 1;           // rescue: tries of a bad sector after the first
-    double dTimeLimit = 0;      // rescue: seconds in all; 0: none
     std::string strCommandLine; // named in the mapfiles a rescue writes
-    bool bSalvage;
-    bool bVerbose;
     bool bForce;
     bool bKeepPartial;
     // The engine's lines carry the file's name: several files are repaired.
@@ -50,6 +47,8 @@ struct BatchItem {
     // A title set's cells, where its IFO tells: the reports name the title,
     // chapter and cell of what they list.
     std::vector<disc::CellPlace> vCells;
+    // What the navigation check of a disc's scan found that belongs here.
+    std::vector<NavigationFinding> vNavigation;
 
     int nStatus = 0;         // exit status of this file
     std::string strMessage;  // what went wrong, when nStatus is not 0

@@ -13,10 +13,10 @@ namespace cli {
 // callback per pack.
 static const int32_t kProgressHigh = 9998;
 
-RepairRun::RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bSalvage, bool bVerbose,
+RepairRun::RepairRun(SourceFile &source, TargetFile *pTarget, const PellicorExtSettings &engine,
                      const std::string &strLabel)
-    : m_source(source), m_pTarget(pTarget), m_bRescue(bRescue), m_bSalvage(bSalvage), m_bVerbose(bVerbose),
-      m_strLabel(strLabel), m_hJob(nullptr), m_bDone(false), m_bFinished(false), m_bRecordsLost(false), m_result()
+    : m_source(source), m_pTarget(pTarget), m_engine(engine), m_strLabel(strLabel), m_hJob(nullptr), m_bDone(false),
+      m_bFinished(false), m_bRecordsLost(false), m_result()
 {
     m_result.llFirstCell = -1;
 }
@@ -33,21 +33,19 @@ bool RepairRun::Start()
     m_hJob = Pellicor_Init(nullptr, nullptr);
     if (!m_hJob)
         return false;
-    if (m_bVerbose && !m_strLabel.empty())
-        PellicorExt_SetDiagnosticSink(m_hJob, &RepairRun::WriteLabelledLine, this);
-    else
-        PellicorExt_SetDiagnostics(m_hJob, m_bVerbose ? stdout : nullptr);
-    PellicorExt_SetRescue(m_hJob, m_bRescue);
-    PellicorExt_SetRescueLimits(m_hJob, m_nRetries, int64_t(m_dTimeLimit * 1000));
-    PellicorExt_SetClockStart(m_hJob, m_bKeepClock ? PELLICOR_EXT_CLOCK_KEEP : PELLICOR_EXT_CLOCK_FROM_ZERO);
-    PellicorExt_SetSalvage(m_hJob, m_bSalvage);
+    PellicorExtSettings settings = m_engine;
+    if (settings.pfnDiagnostic && !m_strLabel.empty()) {
+        settings.pfnDiagnostic = &RepairRun::WriteLabelledLine;
+        settings.pDiagnosticContext = this;
+    }
     const PellicorExtSource source = m_source.Ops();
-    PellicorExt_SetSource(m_hJob, &source);
+    settings.pSource = &source;
+    PellicorExtTarget target = {};
     if (m_pTarget) {
-        const PellicorExtTarget target = m_pTarget->Ops();
-        PellicorExt_SetTarget(m_hJob, &target);
+        target = m_pTarget->Ops();
+        settings.pTarget = &target;
     } else {
-        PellicorExt_SetDryRun(m_hJob, 1);
+        settings.bDryRun = 1;
     }
     PellicorExtObserver observer = {};
     observer.pContext = this;
@@ -55,7 +53,8 @@ bool RepairRun::Start()
     observer.pfnDiscontinuity = &RepairRun::OnDiscontinuity;
     observer.pfnSalvage = &RepairRun::OnSalvage;
     observer.pfnClockMark = &RepairRun::OnClockMark;
-    PellicorExt_SetObserver(m_hJob, &observer);
+    settings.pObserver = &observer;
+    PellicorExt_Configure(m_hJob, &settings);
     SetProcPercRange(m_hJob, 0, kProgressHigh);
     SetCallback(m_hJob, &RepairRun::OnEvent, this);
     StartRepair(m_hJob);
@@ -97,11 +96,21 @@ const RunResult &RepairRun::Finish()
     m_result.llSize = m_result.stats.llSourceSize;
     m_result.llFirstCell = m_result.stats.llFirstCellPos;
     m_result.error = PellicorExt_GetLastError(m_hJob);
+    // The engine could not list what rescue left unread: no list is not
+    // an empty one.
+    if (m_result.error.nStage == PELLICOR_EXT_STAGE_LIST_RESCUE)
+        m_bRecordsLost = true;
     try {
-        m_result.vUnreadable.resize(PellicorExt_GetUnreadable(m_hJob, nullptr, 0));
-        PellicorExt_GetUnreadable(m_hJob, m_result.vUnreadable.data(), m_result.vUnreadable.size());
         m_result.vRescueAreas.resize(PellicorExt_GetRescueAreas(m_hJob, nullptr, 0));
         PellicorExt_GetRescueAreas(m_hJob, m_result.vRescueAreas.data(), m_result.vRescueAreas.size());
+        // The sectors not read, whatever the reason: areas that touch join.
+        for (const PellicorExtRescueArea &a : m_result.vRescueAreas) {
+            std::vector<SectorRun> &v = m_result.vUnreadable;
+            if (!v.empty() && v.back().llOffset + v.back().llCount * 2048 == a.llOffset)
+                v.back().llCount += a.llLength / 2048;
+            else
+                v.push_back(SectorRun{a.llOffset, a.llLength / 2048});
+        }
     } catch (...) {
         m_result.vUnreadable.clear();
         m_result.vRescueAreas.clear();

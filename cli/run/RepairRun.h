@@ -26,6 +26,12 @@ struct JumpRecord {
     int64_t llScr;
 };
 
+// A run of sectors that rescue reading did not read.
+struct SectorRun {
+    int64_t llOffset; // byte offset of the first sector
+    int64_t llCount;  // sectors of 2048 bytes
+};
+
 struct SalvageRecord {
     int64_t llOffset;
     int32_t nKind; // PELLICOR_EXT_SALVAGE_*
@@ -43,7 +49,7 @@ struct RunResult {
     std::vector<DamageStretch> vDamage; // between packs, in source order
     std::vector<JumpRecord> vJumps;
     std::vector<SalvageRecord> vSalvage; // what salvage did, in source order
-    std::vector<PellicorExtSectorRange> vUnreadable;
+    std::vector<SectorRun> vUnreadable;
     std::vector<PellicorExtRescueArea> vRescueAreas; // the same sectors, with why each was not read
     // What the source's mapfile shows as never read, in source offsets.
     std::vector<DamageStretch> vNeverRead; // DAMAGE_UNREAD
@@ -56,23 +62,21 @@ struct RunResult {
 class RepairRun {
 public:
     // pTarget NULL: a dry run, which writes nothing. Both must outlive the
-    // run. With bVerbose the engine's lines go to stdout, each after
-    // strLabel and ": " when a label is given (runs side by side). With
-    // bSalvage the salvage stage runs between the reader and the writer.
-    RepairRun(SourceFile &source, TargetFile *pTarget, bool bRescue, bool bSalvage, bool bVerbose,
-              const std::string &strLabel);
+    // run. engine: what every run of the command is told (EngineSettings);
+    // the run adds its source, its target and its observer. The engine's
+    // lines, when they are on, go after strLabel and ": " when a label is
+    // given (runs side by side).
+    RepairRun(SourceFile &source, TargetFile *pTarget, const PellicorExtSettings &engine, const std::string &strLabel);
     ~RepairRun();
     RepairRun(const RepairRun &) = delete;
     RepairRun &operator=(const RepairRun &) = delete;
 
-    // The first pack starts the clock as it is (PELLICOR_EXT_CLOCK_KEEP);
-    // before Start.
-    void KeepClock(bool bKeep) { m_bKeepClock = bKeep; }
-    // Bounds of rescue reading (PellicorExt_SetRescueLimits); before Start.
-    void LimitRescue(int nRetries, double dTimeLimit)
+    // The first pack starts the clock as it is (PELLICOR_EXT_CLOCK_KEEP),
+    // whatever the command's settings say; before Start.
+    void KeepClock(bool bKeep)
     {
-        m_nRetries = nRetries;
-        m_dTimeLimit = dTimeLimit;
+        if (bKeep)
+            m_engine.nClockStart = PELLICOR_EXT_CLOCK_KEEP;
     }
     // False when the engine could not make the job.
     bool Start();
@@ -95,12 +99,7 @@ private:
 
     SourceFile &m_source;
     TargetFile *m_pTarget;
-    bool m_bRescue;
-    bool m_bSalvage;
-    bool m_bVerbose;
-    bool m_bKeepClock = false;
-    int m_nRetries = 1;
-    double m_dTimeLimit = 0;
+    PellicorExtSettings m_engine;
     std::string m_strLabel;
     PELLICOR_HANDLE m_hJob;
     std::atomic<bool> m_bDone;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
 // The extension interface for our own tools (PellicorExt.h): thin shells
-// over the job, like the exports. No exception leaves them; a NULL handle
-// is accepted.
+// over the job, like the exports. Each one catches whatever the engine
+// might throw, so that nothing crosses into a C caller; a NULL handle is
+// accepted.
 #include "PellicorExt.h"
 
-#include "../file/FileEx.h"
 #include "../repair/VOBFileRepair.h"
 
 using pellicor::CVOBFileRepair;
@@ -16,127 +16,80 @@ static CVOBFileRepair *Job(PELLICOR_HANDLE hJob)
 
 extern "C" {
 
-void PellicorExt_SetDiagnosticSink(PELLICOR_HANDLE hJob, PellicorExtDiagnosticFn pfnLine, void *pContext)
+void PellicorExt_DefaultSettings(PellicorExtSettings *pSettings) PELLICOR_EXT_NOTHROW
 {
-    if (hJob)
-        Job(hJob)->SetDiagnosticSink(pfnLine, pContext);
+    if (pSettings)
+        pellicor::DefaultSettings(pSettings);
 }
 
-void PellicorExt_SetDiagnostics(PELLICOR_HANDLE hJob, FILE *fp)
-{
-    if (hJob)
-        Job(hJob)->SetDiagnosticStream(fp);
-}
-
-void PellicorExt_SetRescue(PELLICOR_HANDLE hJob, int bRescue)
-{
-    if (hJob)
-        Job(hJob)->SetRescue(bRescue != 0);
-}
-
-void PellicorExt_SetDryRun(PELLICOR_HANDLE hJob, int bDryRun)
-{
-    if (hJob)
-        Job(hJob)->SetDryRun(bDryRun != 0);
-}
-
-void PellicorExt_SetClockStart(PELLICOR_HANDLE hJob, int nMode)
-{
-    if (hJob)
-        Job(hJob)->SetKeepClock(nMode == PELLICOR_EXT_CLOCK_KEEP);
-}
-
-void PellicorExt_SetSalvage(PELLICOR_HANDLE hJob, int bSalvage)
-{
-    if (hJob)
-        Job(hJob)->SetSalvage(bSalvage != 0);
-}
-
-void PellicorExt_SetSource(PELLICOR_HANDLE hJob, const PellicorExtSource *pSource)
-{
-    if (hJob)
-        Job(hJob)->SetSource(pSource);
-}
-
-void PellicorExt_SetTarget(PELLICOR_HANDLE hJob, const PellicorExtTarget *pTarget)
-{
-    if (hJob)
-        Job(hJob)->SetTarget(pTarget);
-}
-
-void PellicorExt_SetObserver(PELLICOR_HANDLE hJob, const PellicorExtObserver *pObserver)
-{
-    if (hJob)
-        Job(hJob)->SetObserver(pObserver);
-}
-
-int PellicorExt_HasRunEnded(PELLICOR_HANDLE hJob)
-{
-    return !hJob || !Job(hJob)->IsLive() ? 1 : 0;
-}
-
-PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob)
-{
-    if (!hJob) {
-        PellicorExtStats none = {0, -1, 0, 0, 0, 0};
-        return none;
-    }
-    return Job(hJob)->GetStats();
-}
-
-PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob)
-{
-    if (!hJob) {
-        PellicorExtSalvageStats none = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        return none;
-    }
-    return Job(hJob)->GetSalvageStats();
-}
-
-PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob)
-{
-    if (!hJob) {
-        PellicorExtError none = {PELLICOR_EXT_STAGE_NONE, 0};
-        return none;
-    }
-    return Job(hJob)->GetLastError();
-}
-
-size_t PellicorExt_GetUnreadable(PELLICOR_HANDLE hJob, PellicorExtSectorRange *pOut, size_t nMax)
+int32_t PellicorExt_Configure(PELLICOR_HANDLE hJob, const PellicorExtSettings *pSettings) PELLICOR_EXT_NOTHROW
 {
     if (!hJob)
-        return 0;
-    const std::vector<pellicor::SectorRange> &v = Job(hJob)->GetUnreadable();
-    for (size_t i = 0; i < v.size() && i < nMax; ++i) {
-        pOut[i].llOffset = v[i].llOffset;
-        pOut[i].llCount = v[i].llCount;
+        return PELLICOR_EXT_E_NULL_HANDLE;
+    if (!pSettings)
+        return PELLICOR_EXT_E_NULL_SETTINGS;
+    try {
+        return Job(hJob)->Configure(*pSettings);
+    } catch (...) {
+        // Taking the job lock is all that could throw: the settings stay.
+        return PELLICOR_EXT_E_RUN_LIVE;
     }
-    return v.size();
 }
 
-void PellicorExt_SetRescueLimits(PELLICOR_HANDLE hJob, int32_t nRetries, int64_t llTimeLimitMillis)
-{
-    if (hJob)
-        Job(hJob)->SetRescueLimits(nRetries, llTimeLimitMillis > 0 ? double(llTimeLimitMillis) / 1000 : 0);
-}
-
-size_t PellicorExt_GetRescueAreas(PELLICOR_HANDLE hJob, PellicorExtRescueArea *pOut, size_t nMax)
-{
-    if (!hJob)
-        return 0;
-    const std::vector<pellicor::RescueArea> &v = Job(hJob)->GetRescueAreas();
-    for (size_t i = 0; i < v.size() && i < nMax; ++i) {
-        pOut[i].llOffset = v[i].llOffset;
-        pOut[i].llLength = v[i].llLength;
-        pOut[i].nStatus = v[i].cStatus;
-    }
-    return v.size();
-}
-
-int PellicorExt_IsDiscImageMemberPath(const pellicor_char16 *pszPath)
+int PellicorExt_HasRunEnded(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
 {
     try {
-        return pszPath && pellicor::IsDiscImageMemberPath(pszPath) ? 1 : 0;
+        return !hJob || !Job(hJob)->IsLive() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
+{
+    PellicorExtStats stats = {0, -1, 0, 0, 0, 0};
+    try {
+        if (hJob)
+            stats = Job(hJob)->GetStats();
+    } catch (...) {
+    }
+    return stats;
+}
+
+PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
+{
+    PellicorExtSalvageStats stats = PellicorExtSalvageStats();
+    try {
+        if (hJob)
+            stats = Job(hJob)->GetSalvageStats();
+    } catch (...) {
+    }
+    return stats;
+}
+
+PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
+{
+    PellicorExtError error = {PELLICOR_EXT_STAGE_NONE, 0};
+    try {
+        if (hJob)
+            error = Job(hJob)->GetLastError();
+    } catch (...) {
+    }
+    return error;
+}
+
+size_t PellicorExt_GetRescueAreas(PELLICOR_HANDLE hJob, PellicorExtRescueArea *pOut, size_t nMax) PELLICOR_EXT_NOTHROW
+{
+    try {
+        if (!hJob)
+            return 0;
+        const std::vector<pellicor::RescueArea> &v = Job(hJob)->GetRescueAreas();
+        for (size_t i = 0; i < v.size() && i < nMax; ++i) {
+            pOut[i].llOffset = v[i].llOffset;
+            pOut[i].llLength = v[i].llLength;
+            pOut[i].nStatus = v[i].cStatus;
+        }
+        return v.size();
     } catch (...) {
         return 0;
     }

@@ -2,289 +2,69 @@
 /*
  * PellicorExt.h - the engine's extension interface, for our own tools only:
  * the command, the benchmarks, the fuzzers and the tests, which link the
- * static core. Declarations only; the definitions are in src/api/. Neither
- * libpellicor.so nor Pellicor.dll exports these functions: hosts see the
- * eight functions of pellicor.h and nothing else.
+ * static core. Declarations only; the definitions are in src/api/, the
+ * types they take in PellicorTypes.h. Neither libpellicor.so nor
+ * Pellicor.dll exports these functions: hosts see the eight functions of
+ * pellicor.h and nothing else.
  *
  * Every function takes a handle made by Pellicor_Init. A NULL handle is
- * accepted: setters do nothing, getters answer zeros (or "ended").
- *
- * Setters take effect at the next StartRepair and must be called between
- * runs only: before the first StartRepair, or once the run has ended
- * (PellicorExt_HasRunEnded). What they point at (contexts, observers'
- * contexts, streams) must outlive every run that uses it.
+ * accepted: PellicorExt_Configure answers PELLICOR_EXT_E_NULL_HANDLE,
+ * getters answer zeros (or "ended"). No function throws.
  */
 #ifndef PELLICOR_API_PELLICOREXT_H
 #define PELLICOR_API_PELLICOREXT_H
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
 
+#include "PellicorTypes.h"
 #include "pellicor.h"
+
+/* Every function here returns normally: to C++ callers it says so. */
+#ifdef __cplusplus
+#define PELLICOR_EXT_NOTHROW noexcept
+#else
+#define PELLICOR_EXT_NOTHROW
+#endif
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* ---- Diagnostic lines ------------------------------------------------ */
+/* ---- Settings ---------------------------------------------------------- */
 
-/* Receives one whole diagnostic line, newline included, on the thread that
- * produced it (the worker, or the host thread whose StartRepair could not
- * start one). */
-typedef void (*PellicorExtDiagnosticFn)(void *pContext, const char *pszLine);
+/* Fills *pSettings with what a job does unless told otherwise: diagnostic
+ * lines to standard output, no rescue (one retry, no time limit, should it
+ * be turned on), no dry run, no salvage, the clock from zero, both sides
+ * the paths given to Pellicor_Init, no observer. */
+void PellicorExt_DefaultSettings(PellicorExtSettings *pSettings) PELLICOR_EXT_NOTHROW;
 
-/* Every diagnostic line of the job goes to pfnLine; NULL silences them.
- * The default is standard output. */
-void PellicorExt_SetDiagnosticSink(PELLICOR_HANDLE hJob, PellicorExtDiagnosticFn pfnLine, void *pContext);
-/* The same with a stream as the sink: lines written with fputs; NULL
- * silences them. */
-void PellicorExt_SetDiagnostics(PELLICOR_HANDLE hJob, FILE *fp);
-
-/* ---- How a run reads and writes --------------------------------------- */
-
-/* Rescue reading: a read that fails is retried sector by sector, and a
- * sector that cannot be read reads as zeros and is listed. */
-void PellicorExt_SetRescue(PELLICOR_HANDLE hJob, int bRescue);
-/* A dry run walks every pack as a repair would but opens no target and
- * writes nothing; every pack counts as written. */
-void PellicorExt_SetDryRun(PELLICOR_HANDLE hJob, int bDryRun);
-/* Salvage: besides every well-formed pack, the copy keeps what damage left
- * of the packs around it, each made a whole well-formed pack of 2048 bytes
- * (PELLICOR_EXT_SALVAGE_* below says how), and it doubts clock fields that
- * disagree with their neighbours. A single well-formed pack is enough for
- * the first cell. Off (the default), the copy is the plain one. */
-void PellicorExt_SetSalvage(PELLICOR_HANDLE hJob, int bSalvage);
-
-/* Where the clock of the result starts. FROM_ZERO (the default): the first
- * pack is measured against a clock at 0, so a stream whose clock starts
- * more than a second in (a later part of a title set, cut off on its own)
- * has its first pack re-stamped to follow 0. KEEP: the first pack's own SCR
- * is taken as the one before it, so the first pack is never a
- * discontinuity and a stream comes out on its own clock, which is what
- * lets a part repaired alone still join its neighbours. Jumps after the
- * first pack are re-stamped alike in both modes. */
-#define PELLICOR_EXT_CLOCK_FROM_ZERO 0
-#define PELLICOR_EXT_CLOCK_KEEP 1
-/* Any other mode is taken as FROM_ZERO. */
-void PellicorExt_SetClockStart(PELLICOR_HANDLE hJob, int nMode);
-
-/* A source the tool opens itself. The engine reads it only through these
- * functions, on the worker thread, and never closes it; the path given to
- * Pellicor_Init for the source (which may then be NULL) is not used.
- * pfnOpen may be NULL. Error numbers are the OS's (errno on POSIX). */
-typedef struct PellicorExtSource {
-    void *pContext;
-    /* Called once at the start of each run: 0, or an error number
-     * (REPAIR_E_OPEN_SOURCE). */
-    int (*pfnOpen)(void *pContext);
-    /* Reads up to nLen bytes at llOffset. Returns the bytes read, fewer
-     * than nLen only at the end of the source or on an error; *pnError is
-     * then 0 at the end and the error number on an error. */
-    uint32_t (*pfnReadAt)(void *pContext, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError);
-    /* The source's length in bytes, measured once per run; negative when it
-     * cannot be told. */
-    int64_t (*pfnSize)(void *pContext);
-    /* 1 when any of the nLength bytes at llOffset was never read from the
-     * medium (a rescue's map says so): whatever they hold is never kept as a
-     * pack, nor used as a clock. NULL: every byte was read. */
-    int (*pfnIsUnread)(void *pContext, int64_t llOffset, uint32_t nLength);
-} PellicorExtSource;
-
-/* A target the tool makes itself: the engine writes the repaired stream
- * through these functions, in order, from the first byte, on the worker
- * thread. With a target set, the path given for it is not used and the
- * engine does not compare the two sides: that check is the tool's. */
-typedef struct PellicorExtTarget {
-    void *pContext;
-    /* Called once per run, after the first good cell is found, before the
-     * first write: 0, or an error number (REPAIR_E_OPEN_TARGET). A run that
-     * ends earlier never calls it. */
-    int (*pfnOpen)(void *pContext);
-    /* Writes nLen bytes. Returns the bytes written, fewer only on an error,
-     * whose number goes to *pnError. */
-    uint32_t (*pfnWrite)(void *pContext, const void *pBuf, uint32_t nLen, int *pnError);
-    /* Called once at the end of each run whose pfnOpen succeeded: 0, or an
-     * error number (REPAIR_E_WRITE_TARGET: the end of the target may be
-     * lost). */
-    int (*pfnClose)(void *pContext);
-} PellicorExtTarget;
-
-/* Copied; NULL goes back to the path given to Pellicor_Init. */
-void PellicorExt_SetSource(PELLICOR_HANDLE hJob, const PellicorExtSource *pSource);
-void PellicorExt_SetTarget(PELLICOR_HANDLE hJob, const PellicorExtTarget *pTarget);
-
-/* ---- What a run meets ------------------------------------------------- */
-
-/* What a clock mark is for. */
-#define PELLICOR_EXT_MARK_DAMAGE 1 /* the stretch pfnDamage told */
-#define PELLICOR_EXT_MARK_JUMP 2   /* the pack pfnDiscontinuity told */
-#define PELLICOR_EXT_MARK_END 3    /* the end of the copy */
-
-/* Where something the copy met lies on the clock of the result: 90 kHz
- * ticks as written, after re-stamping. Ticks are on the 33-bit clock; -1
- * means none. "Before" is the last pack kept before the mark, "after" the
- * first kept after it (for a jump: its own pack). */
-typedef struct PellicorExtClockMark {
-    int32_t nWhat;             /* PELLICOR_EXT_MARK_* */
-    int64_t llOffset;          /* the offset pfnDamage or pfnDiscontinuity told; END: the copy's end */
-    int64_t llScrBefore;       /* the SCR before, as written */
-    int64_t llScrAfter;        /* the SCR after, as written; END: -1 */
-    int64_t llSourceScrBefore; /* the same two as the source has them */
-    int64_t llSourceScrAfter;
-    int64_t llPackTicks; /* what one pack lasts at the rate of the pack before */
-    int64_t llPtsFirst;  /* the first PTS the copy kept: where playback starts */
-    int64_t llPtsLast;   /* the latest PTS kept before the mark */
-    int64_t llPtsAfter;  /* the first PTS kept after it (from its pack on); END: -1 */
-} PellicorExtClockMark;
-
-/* Told on the worker thread, in source order, as the copy meets it. Any
- * function may be NULL. None may call back into the job. */
-typedef struct PellicorExtObserver {
-    void *pContext;
-    /* llLength bytes at llOffset were passed over between two packs (the
-     * damage before the first good cell and after the last pack is not
-     * told: the statistics give both). With salvage, also the bytes inside
-     * a salvaged stretch that its pack leaves out. */
-    void (*pfnDamage)(void *pContext, int64_t llOffset, int64_t llLength);
-    /* The pack at llOffset starts a new clock: its SCR llScr does not
-     * follow llPrevScr, the SCR of the pack kept before it. */
-    void (*pfnDiscontinuity)(void *pContext, int64_t llOffset, int64_t llPrevScr, int64_t llScr);
-    /* Salvage only: the copy did nKind (PELLICOR_EXT_SALVAGE_*) at the
-     * source offset llOffset. */
-    void (*pfnSalvage)(void *pContext, int64_t llOffset, int32_t nKind);
-    /* One mark for each pfnDamage and pfnDiscontinuity, in their order, then
-     * one PELLICOR_EXT_MARK_END when the copy ends. A mark waits for the
-     * first PTS after it, so it may come some packs after the call it
-     * belongs to. Set, it has the copy read the time stamps of every pack
-     * it keeps; the bytes written stay the same. */
-    void (*pfnClockMark)(void *pContext, const PellicorExtClockMark *pMark);
-} PellicorExtObserver;
-
-/* What salvage does, and the offset it is told with. */
-/* A slot on the 2048-byte grid of the packs around it, damaged but still
- * shaped like a pack, rebuilt; or a well-formed pack whose packet heads a
- * bit error had changed, mended (at the slot). */
-#define PELLICOR_EXT_SALVAGE_REBUILT 1
-/* A well-formed pack inside which the next one starts, cut back to its
- * whole packets and padded (at the pack). */
-#define PELLICOR_EXT_SALVAGE_SHORTENED 2
-/* The whole packets of a torn or cut-off pack, and what is left of its last
- * video or audio packet, padded (at the pack). */
-#define PELLICOR_EXT_SALVAGE_PADDED 3
-/* Bytes inserted into a pack, taken out again (at the first of them). */
-#define PELLICOR_EXT_SALVAGE_RUN_REMOVED 4
-/* An SCR out of order with both neighbours, which agree, set to follow
- * the one before (at the pack). */
-#define PELLICOR_EXT_SALVAGE_SCR_CORRECTED 5
-/* A mux rate DVD-Video does not allow, replaced by the stream's own (at
- * the pack). */
-#define PELLICOR_EXT_SALVAGE_RATE_RESTORED 6
-/* A PTS or DTS too far from its pack's SCR, dropped (at the pack). */
-#define PELLICOR_EXT_SALVAGE_STAMP_DROPPED 7
-/* A clock discontinuity re-stamped so that each stream's first time stamp
- * follows its last one before it (at the pack). */
-#define PELLICOR_EXT_SALVAGE_JOIN_ALIGNED 8
-/* An AC-3 or DTS frame torn by a gap, ended where the next one begins: the
- * bytes after the gap before that frame cut back to what the torn one
- * lacks (at the pack, once for each stream). */
-#define PELLICOR_EXT_SALVAGE_FRAME_FITTED 9
-
-/* Copied; NULL removes the observer. */
-void PellicorExt_SetObserver(PELLICOR_HANDLE hJob, const PellicorExtObserver *pObserver);
+/* Gives the job the settings of its next runs, whole: the struct and what
+ * its pointers point at are copied (what those point at in turn - contexts,
+ * streams - must outlive every run that uses it), and each run works on the
+ * copy taken when StartRepair starts it. Refused with
+ * PELLICOR_EXT_E_RUN_LIVE, nothing changed, while a run is live (until
+ * PellicorExt_HasRunEnded says it has ended). PELLICOR_EXT_OK, or a
+ * PELLICOR_EXT_E_* code. */
+int32_t PellicorExt_Configure(PELLICOR_HANDLE hJob, const PellicorExtSettings *pSettings) PELLICOR_EXT_NOTHROW;
 
 /* ---- After (or during) a run ------------------------------------------ */
 
 /* 1 when no run is live: none was started, or the last one's worker has
  * returned. Never waits. */
-int PellicorExt_HasRunEnded(PELLICOR_HANDLE hJob);
+int PellicorExt_HasRunEnded(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW;
 
-/* What the current or last run did. Each field is current at any time;
- * the whole is consistent once the run has ended. */
-typedef struct PellicorExtStats {
-    int64_t llSourceSize;      /* as measured at the start of the run */
-    int64_t llFirstCellPos;    /* -1 when the search found none; 0 until it ends */
-    int64_t llPacksWritten;    /* packs the target took (a dry run: would take) */
-    int64_t llBytesSkipped;    /* damage passed over between packs */
-    int64_t llDiscontinuities; /* clock jumps re-stamped */
-    int64_t llCopyEnd;         /* source offset just past the last pack copied */
-} PellicorExtStats;
+PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW;
 
-PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob);
-
-/* What salvage did in the current or last run, one count per kind of
- * action; all zero when salvage is off. Current at any time, consistent
- * once the run has ended. */
-typedef struct PellicorExtSalvageStats {
-    int64_t llPacksRebuilt;   /* PELLICOR_EXT_SALVAGE_REBUILT */
-    int64_t llPacksShortened; /* PELLICOR_EXT_SALVAGE_SHORTENED */
-    int64_t llPacksPadded;    /* PELLICOR_EXT_SALVAGE_PADDED */
-    int64_t llRunsRemoved;    /* PELLICOR_EXT_SALVAGE_RUN_REMOVED */
-    int64_t llScrsCorrected;  /* PELLICOR_EXT_SALVAGE_SCR_CORRECTED */
-    int64_t llRatesRestored;  /* PELLICOR_EXT_SALVAGE_RATE_RESTORED */
-    int64_t llStampsDropped;  /* PELLICOR_EXT_SALVAGE_STAMP_DROPPED */
-    int64_t llJoinsAligned;   /* PELLICOR_EXT_SALVAGE_JOIN_ALIGNED */
-    int64_t llFramesFitted;   /* PELLICOR_EXT_SALVAGE_FRAME_FITTED */
-    /* Bytes of the packs written that no source byte fills: padding and
-     * stuffing. packs written * 2048 - llPaddingBytes source bytes reach
-     * the target. */
-    int64_t llPaddingBytes;
-} PellicorExtSalvageStats;
-
-PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob);
-
-/* Where a run's first failure happened, and the OS error behind it. */
-#define PELLICOR_EXT_STAGE_NONE 0
-#define PELLICOR_EXT_STAGE_OPEN_SOURCE 1
-#define PELLICOR_EXT_STAGE_READ_SOURCE 2
-#define PELLICOR_EXT_STAGE_OPEN_TARGET 3
-#define PELLICOR_EXT_STAGE_WRITE_TARGET 4
-#define PELLICOR_EXT_STAGE_CLOSE_TARGET 5
-
-typedef struct PellicorExtError {
-    int32_t nStage; /* PELLICOR_EXT_STAGE_* */
-    int32_t nError; /* the OS error number; 0 when the OS gave none */
-} PellicorExtError;
+PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW;
 
 /* Only once the run has ended. */
-PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob);
+PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW;
 
-/* A run of sectors that rescue reading could not read. */
-typedef struct PellicorExtSectorRange {
-    int64_t llOffset; /* byte offset of the first sector */
-    int64_t llCount;  /* sectors of 2048 bytes */
-} PellicorExtSectorRange;
-
-/* Copies at most nMax ranges of the last rescue run into pOut (which may
- * be NULL when nMax is 0) and returns how many there are. Only once the run
- * has ended. */
-size_t PellicorExt_GetUnreadable(PELLICOR_HANDLE hJob, PellicorExtSectorRange *pOut, size_t nMax);
-
-/* Bounds of rescue reading: a sector that fails is tried nRetries more
- * times (default 1; negative counts as 0), and the rescue of failed reads
- * takes at most llTimeLimitMillis in all (0, the default: no limit); what
- * it has not read when a bound is reached stays unread. */
-void PellicorExt_SetRescueLimits(PELLICOR_HANDLE hJob, int32_t nRetries, int64_t llTimeLimitMillis);
-
-/* An area that rescue reading did not read, and why, in ddrescue's terms:
- * '?' not tried (skipped, or a bound was reached first), '/' trimmed but
- * not read sector by sector, '-' tried and bad. */
-typedef struct PellicorExtRescueArea {
-    int64_t llOffset;
-    int64_t llLength; /* whole sectors; the last may end past the source */
-    int32_t nStatus;  /* '?', '/' or '-' */
-} PellicorExtRescueArea;
-
-/* As PellicorExt_GetUnreadable, with the reasons: the same sectors. */
-size_t PellicorExt_GetRescueAreas(PELLICOR_HANDLE hJob, PellicorExtRescueArea *pOut, size_t nMax);
-
-/* ---- Rules the engine applies to paths --------------------------------- */
-
-/* 1 when the engine takes pszPath, given to Pellicor_Init, for a member of a
- * disc image (its last dot-suffix begins with ".iso:"): it then opens no file
- * and reads or writes nothing. Sources and targets set through
- * PellicorExt_SetSource and PellicorExt_SetTarget are never taken so. */
-int PellicorExt_IsDiscImageMemberPath(const pellicor_char16 *pszPath);
+/* Copies at most nMax areas that the last rescue run did not read into pOut
+ * (which may be NULL when nMax is 0), in source order, each run of one
+ * status, and returns how many there are. Only once the run has ended. */
+size_t PellicorExt_GetRescueAreas(PELLICOR_HANDLE hJob, PellicorExtRescueArea *pOut, size_t nMax) PELLICOR_EXT_NOTHROW;
 
 #ifdef __cplusplus
 }

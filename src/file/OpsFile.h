@@ -5,7 +5,7 @@
 #ifndef PELLICOR_FILE_OPSFILE_H
 #define PELLICOR_FILE_OPSFILE_H
 
-#include "../api/PellicorExt.h"
+#include "../api/PellicorTypes.h"
 #include "FileEx.h"
 
 namespace pellicor {

@@ -93,19 +93,6 @@ int RescueFile::GetErrorNumber()
     return m_pInner->GetErrorNumber();
 }
 
-std::vector<SectorRange> RescueFile::GetUnreadable() const
-{
-    std::vector<SectorRange> v;
-    for (const auto &entry : m_mUnread) {
-        const int64_t llOffset = entry.first * RESCUE_SECTOR_SIZE;
-        if (!v.empty() && v.back().llOffset + v.back().llCount * RESCUE_SECTOR_SIZE == llOffset)
-            ++v.back().llCount;
-        else
-            v.push_back(SectorRange{llOffset, 1});
-    }
-    return v;
-}
-
 std::vector<RescueArea> RescueFile::GetAreas() const
 {
     std::vector<RescueArea> v;

@@ -27,12 +27,6 @@ namespace pellicor {
 
 enum { RESCUE_SECTOR_SIZE = 2048 };
 
-// A run of unreadable sectors: the byte offset of the first, and how many.
-struct SectorRange {
-    int64_t llOffset;
-    int64_t llCount;
-};
-
 // An area of sectors that no pass read, in ddrescue's terms: '?' never
 // tried (skipped, or the time was up), '/' trimmed but not scraped, '-' tried
 // and bad.
@@ -63,10 +57,8 @@ public:
     int GetErrorNumber() override;
     int IsUnread(int64_t llOffset, uint32_t nLen) override;
 
-    // Every sector not read, whatever the reason, in runs.
-    std::vector<SectorRange> GetUnreadable() const;
-    // The same with the reason, each run of one status; the last run may
-    // end past the file's end, at the end of its last sector.
+    // Every sector not read, with the reason, each run of one status; the
+    // last run may end past the file's end, at the end of its last sector.
     std::vector<RescueArea> GetAreas() const;
 
     // nRetries: how many more times a bad sector is tried (at least 0).

@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: Zlib */
 // A function and its context, replaced by a host at any time and read by
 // the worker at every use, always as a pair from one store: the host's
-// callback with its user value, the diagnostic sink with its context.
+// callback with its user value.
 #ifndef PELLICOR_REPAIR_CALLBACKSLOT_H
 #define PELLICOR_REPAIR_CALLBACKSLOT_H
 
@@ -59,9 +59,6 @@ private:
 };
 
 typedef FunctionSlot<RepairCallback> CallbackSlot;
-// Receives one whole diagnostic line.
-typedef void (*DiagnosticFn)(void *pContext, const char *pszLine);
-typedef FunctionSlot<DiagnosticFn> DiagnosticSlot;
 
 } // namespace pellicor
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Zlib
 #include "ClockTrail.h"
 
-#include "ClockGuard.h"
 #include "PesStamps.h"
 #include "Restamp.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "../api/PellicorExt.h"
+#include "../api/PellicorTypes.h"
 
 namespace pellicor {
 

@@ -11,15 +11,15 @@ namespace pellicor {
 // 2048.
 int64_t CVOBFileRepair::CheckFile()
 {
-    if (!m_window.IsReady())
+    if (!m_run.m_window.IsReady())
         return -1;
 
-    if (!m_window.Open(m_pSrcFile, 0)) {
+    if (!m_run.m_window.Open(m_run.m_pSrcFile, 0)) {
         SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
         return -1;
     }
-    const uint8_t *const pBuf = m_window.Data();
-    const bool bOnePack = m_bSalvage;
+    const uint8_t *const pBuf = m_run.m_window.Data();
+    const bool bOnePack = m_run.m_settings.bSalvage;
     const int32_t nCell = bOnePack ? PACK_SIZE : CELL_SIZE;
     int64_t llResult = -1;
 
@@ -29,19 +29,22 @@ int64_t CVOBFileRepair::CheckFile()
             return llResult;
         }
 
-        const int32_t n = m_window.Load();
-        const bool bShortRead = n < m_window.Capacity();
-        const int64_t llLoadPos = m_window.OffsetOf(0);
+        const int32_t n = m_run.m_window.Load();
+        const bool bShortRead = n < m_run.m_window.Capacity();
+        const int64_t llLoadPos = m_run.m_window.OffsetOf(0);
 
         int32_t k = 0;
         if (n >= nCell) {
             const int32_t nLast = n - nCell; // last index with a whole cell after it
-            const int32_t i = m_window.Scan(
+            const int32_t i = m_run.m_window.Scan(
                 0, nLast,
-                [&](int32_t j) { Diagnostic("CheckFile     ----------------    %d\n", UpdateProgress(llLoadPos + j)); },
+                [&](int32_t j) {
+                    m_run.Diagnostic("CheckFile     ----------------    %d\n", UpdateProgress(llLoadPos + j));
+                },
                 [&, bOnePack](int32_t j) {
                     return IsValidPack(pBuf + j) && (bOnePack || IsValidPack(pBuf + j + PACK_SIZE)) &&
-                           !(m_bCheckUnread && m_pSrcFile->IsUnread(llLoadPos + j, bOnePack ? PACK_SIZE : CELL_SIZE));
+                           !(m_run.m_bCheckUnread &&
+                             m_run.m_pSrcFile->IsUnread(llLoadPos + j, bOnePack ? PACK_SIZE : CELL_SIZE));
                 });
             if (i <= nLast) {
                 llResult = llLoadPos + i;
@@ -53,13 +56,13 @@ int64_t CVOBFileRepair::CheckFile()
 
         // Back to the cell, or to the first offset not yet scanned. A
         // source that cannot go back would lose what the next load skips.
-        if (!m_window.RewindTo(k)) {
+        if (!m_run.m_window.RewindTo(k)) {
             SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
             return -1;
         }
 
         if (bShortRead) {
-            if (llResult < 0 && m_pSrcFile->HasError())
+            if (llResult < 0 && m_run.m_pSrcFile->HasError())
                 SetShortLoadError();
             return llResult;
         }

@@ -10,9 +10,9 @@ namespace pellicor {
 // that is a multiple of 2048, before the candidate there is tested.
 uint8_t *CVOBFileRepair::NextPack()
 {
-    if (!m_window.IsReady())
+    if (!m_run.m_window.IsReady())
         return nullptr;
-    uint8_t *const pBuf = m_window.Data();
+    uint8_t *const pBuf = m_run.m_window.Data();
 
     for (;;) {
         if (platform::EventPoll(m_hStopEvent)) {
@@ -20,28 +20,28 @@ uint8_t *CVOBFileRepair::NextPack()
             return nullptr;
         }
 
-        const int32_t nLast = m_window.Length() - PACK_SIZE; // last cursor with a whole pack
-        const int32_t nPos = m_window.Scan(
-            m_window.Cursor(), nLast, [&](int32_t j) { ReportProgress(m_window.OffsetOf(j)); },
+        const int32_t nLast = m_run.m_window.Length() - PACK_SIZE; // last cursor with a whole pack
+        const int32_t nPos = m_run.m_window.Scan(
+            m_run.m_window.Cursor(), nLast, [&](int32_t j) { ReportProgress(m_run.m_window.OffsetOf(j)); },
             [&](int32_t j) {
                 return IsValidPack(pBuf + j) &&
-                       !(m_bCheckUnread && m_pSrcFile->IsUnread(m_window.OffsetOf(j), PACK_SIZE));
+                       !(m_run.m_bCheckUnread && m_run.m_pSrcFile->IsUnread(m_run.m_window.OffsetOf(j), PACK_SIZE));
             });
         if (nPos <= nLast) {
-            m_window.SetCursor(nPos + PACK_SIZE);
+            m_run.m_window.SetCursor(nPos + PACK_SIZE);
             return pBuf + nPos;
         }
 
         // Refill from the cursor on: the bytes not yet consumed (fewer than
         // one pack) are read again into the front of the buffer, over packs
         // that the writer flushes first.
-        if (!m_window.RewindTo(nLast + 1 > m_window.Cursor() ? nLast + 1 : m_window.Cursor())) {
+        if (!m_run.m_window.RewindTo(nLast + 1 > m_run.m_window.Cursor() ? nLast + 1 : m_run.m_window.Cursor())) {
             SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
             return nullptr;
         }
-        const int32_t n = m_window.Load();
+        const int32_t n = m_run.m_window.Load();
         if (n < PACK_SIZE) {
-            if (n >= 0 && m_pSrcFile->HasError())
+            if (n >= 0 && m_run.m_pSrcFile->HasError())
                 SetShortLoadError();
             return nullptr;
         }
@@ -57,7 +57,7 @@ uint8_t *CVOBFileRepair::NextPackToCopy(int64_t *pllPos)
         SetError(REPAIR_E_ABORTED);
         return nullptr;
     }
-    *pllPos = m_window.OffsetOf(int32_t(p - m_window.Data()));
+    *pllPos = m_run.m_window.OffsetOf(int32_t(p - m_run.m_window.Data()));
     return p;
 }
 

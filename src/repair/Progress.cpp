@@ -5,7 +5,7 @@ namespace pellicor {
 
 int32_t CVOBFileRepair::UpdateProgress(int64_t llOffset)
 {
-    const int64_t llSize = m_llSrcSize.load(std::memory_order_relaxed);
+    const int64_t llSize = m_run.m_stats.m_llSrcSize.load(std::memory_order_relaxed);
     const int64_t llLow = m_nRangeLow.load(std::memory_order_relaxed);
     const int64_t llHigh = m_nRangeHigh.load(std::memory_order_relaxed);
     int32_t nValue;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "PackLayout.h"
+
 namespace pellicor {
 
 const int64_t SCR_JUMP_LIMIT = 90000; // one second of the 90 kHz clock
@@ -38,6 +40,13 @@ inline bool IsDiscontinuity(int64_t llPrevScr, int64_t llScr)
 inline int32_t DiscontinuityRate(int32_t nPrevRate, int32_t nRate)
 {
     return nPrevRate > 0 ? nPrevRate : nRate > 0 ? nRate : DEFAULT_MUX_RATE;
+}
+
+// The signed distance from llFrom to llTo on the 33-bit clock.
+inline int64_t ClockDistance(int64_t llFrom, int64_t llTo)
+{
+    int64_t d = (llTo - llFrom) & CLOCK_MASK;
+    return d >= CLOCK_MODULUS / 2 ? d - CLOCK_MODULUS : d;
 }
 
 // Adds llOffset to the SCR of the valid pack at p and to every PTS and DTS

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "VOBFileRepair.h"
 
-#include <cstdarg>
+#include <cerrno>
+#include <cstdio>
 #include <new>
 
 #include "../file/OpsFile.h"
@@ -14,21 +15,18 @@ namespace pellicor {
 static const uint32_t kTargetStreamBuffer = 64 * 1024;
 
 CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
-    : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_bRescue(false), m_bDryRun(false), m_bKeepClock(false),
-      m_bSalvage(false), m_observer(), m_bHasSourceOps(false), m_sourceOps(), m_bHasTargetOps(false), m_targetOps(),
-      m_nRangeLow(0), m_nRangeHigh(100), m_nProgress(0), m_nRetCode(REPAIR_OK), m_llSrcSize(0), m_llFirstCellPos(0),
-      m_llCopyEnd(0), m_llPacksWritten(0), m_llBytesSkipped(0), m_llDiscontinuities(0), m_llPaddingBytes(0),
-      m_pSrcFile(nullptr), m_bCheckUnread(false), m_pDstFile(nullptr), m_pRunStart(nullptr), m_nRunLen(0),
-      m_lastError(), m_llKeptEnd(-1), m_llKeptPos(0)
+    : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_nRangeLow(0), m_nRangeHigh(100), m_nProgress(0),
+      m_nRetCode(REPAIR_OK), m_pSink(nullptr), m_target(m_run, *this), m_salvage(m_run, *this)
 {
-    for (std::atomic<int64_t> &ll : m_allSalvaged)
-        ll.store(0);
     if (pszSrcPath && pszDstPath) {
         m_pszSrcPath = WideDuplicate(pszSrcPath);
         m_pszDstPath = WideDuplicate(pszDstPath);
     }
-    m_diagnostics.Store(&WriteLineToStream, stdout);
-    m_window.SetBeforeLoad(&FlushBeforeLoad, this);
+    PellicorExtSettings defaults;
+    DefaultSettings(&defaults);
+    m_requested = RunSettings::From(defaults);
+    m_run.m_settings = m_requested;
+    m_run.m_window.SetBeforeLoad(&FlushBeforeLoad, this);
 }
 
 CVOBFileRepair::~CVOBFileRepair()
@@ -43,19 +41,19 @@ bool CVOBFileRepair::IsReady() const
     // Path copies are wanted only when both paths were given, and then both
     // must exist.
     bool bPathsOk = (m_pszSrcPath != nullptr) == (m_pszDstPath != nullptr);
-    return m_window.IsReady() && bPathsOk && HasEvents();
+    return m_run.m_window.IsReady() && bPathsOk && HasEvents();
 }
 
 FileEx *CVOBFileRepair::NewFile(bool bSource)
 {
     FileEx *pFile;
-    if (bSource && m_bHasSourceOps)
-        pFile = new (std::nothrow) OpsSourceFile(m_sourceOps);
-    else if (!bSource && m_bHasTargetOps)
-        pFile = new (std::nothrow) OpsTargetFile(m_targetOps);
+    if (bSource && m_run.m_settings.bHasSourceOps)
+        pFile = new (std::nothrow) OpsSourceFile(m_run.m_settings.sourceOps);
+    else if (!bSource && m_run.m_settings.bHasTargetOps)
+        pFile = new (std::nothrow) OpsTargetFile(m_run.m_settings.targetOps);
     else
         pFile = new (std::nothrow) FileEx;
-    if (!pFile || !bSource || !m_bRescue)
+    if (!pFile || !bSource || !m_run.m_settings.bRescue)
         return pFile;
     FileEx *pRescue = new (std::nothrow) RescueFile(pFile);
     if (!pRescue)
@@ -70,10 +68,7 @@ void CVOBFileRepair::Stop()
     WaitForRunEnd();
     // No worker runs now: either none was live or it has been waited for.
     ReleaseThread();
-    delete m_pSrcFile;
-    m_pSrcFile = nullptr;
-    delete m_pDstFile;
-    m_pDstFile = nullptr;
+    m_run.CloseFiles();
 }
 
 void CVOBFileRepair::StartRun()
@@ -83,6 +78,7 @@ void CVOBFileRepair::StartRun()
     // never deleted, by this run.
     CSingleLock1 lock(&m_cs);
     Stop();
+    m_run.m_settings = m_requested;
     m_nRetCode.store(REPAIR_OK);
     Start();
     if (m_hThread)
@@ -106,90 +102,89 @@ void CVOBFileRepair::SetFileError(int32_t nStage)
                                      REPAIR_E_WRITE_TARGET,
                                      REPAIR_E_WRITE_TARGET};
     const bool bSource = nStage == PELLICOR_EXT_STAGE_OPEN_SOURCE || nStage == PELLICOR_EXT_STAGE_READ_SOURCE;
-    FileEx *pFile = bSource ? m_pSrcFile : m_pDstFile;
-    m_lastError.nStage = nStage;
-    m_lastError.nError = pFile ? pFile->GetErrorNumber() : 0;
+    FileEx *pFile = bSource ? m_run.m_pSrcFile : m_run.m_pDstFile;
+    m_run.m_lastError.nStage = nStage;
+    m_run.m_lastError.nError = pFile ? pFile->GetErrorNumber() : 0;
     SetError(kCodes[nStage]);
 }
 
 void CVOBFileRepair::Run()
 {
-    m_llPacksWritten.store(0);
-    m_llBytesSkipped.store(0);
-    m_llDiscontinuities.store(0);
-    for (std::atomic<int64_t> &ll : m_allSalvaged)
-        ll.store(0);
-    m_llPaddingBytes.store(0);
-    m_llCopyEnd.store(0);
-    m_lastError = PellicorExtError();
-    m_vUnreadable.clear();
-    m_vRescueAreas.clear();
+    m_run.m_stats.ResetCopy();
+    m_run.m_lastError = PellicorExtError();
+    m_run.m_vRescueAreas.clear();
 
     Prepare();
     if (m_nRetCode.load() >= 0)
         Write();
 
-    if (m_pSrcFile) {
-        if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile)) {
+    if (m_run.m_pSrcFile) {
+        if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_run.m_pSrcFile)) {
             try {
-                m_vUnreadable = pRescue->GetUnreadable();
-                m_vRescueAreas = pRescue->GetAreas();
-            } catch (...) {
+                m_run.m_vRescueAreas = pRescue->GetAreas();
+            } catch (const std::bad_alloc &) {
+                // The run stands, but its list would read "nothing unread".
+                if (m_run.m_lastError.nStage == PELLICOR_EXT_STAGE_NONE) {
+                    m_run.m_lastError.nStage = PELLICOR_EXT_STAGE_LIST_RESCUE;
+                    m_run.m_lastError.nError = ENOMEM;
+                }
             }
         }
-        m_pSrcFile->Close();
+        m_run.m_pSrcFile->Close();
     }
     // Closing writes out what the stream still holds: a failure here loses
     // the end of the target.
-    if (m_pDstFile && m_pDstFile->Close() != 0)
+    if (m_run.m_pDstFile && m_run.m_pDstFile->Close() != 0)
         SetFileError(PELLICOR_EXT_STAGE_CLOSE_TARGET);
 }
 
 void CVOBFileRepair::Prepare()
 {
     // A side given as the tool's own operations needs no path.
-    if ((!m_pszSrcPath && !m_bHasSourceOps) || (!m_pszDstPath && !m_bHasTargetOps && !m_bDryRun)) {
+    if ((!m_pszSrcPath && !m_run.m_settings.bHasSourceOps) ||
+        (!m_pszDstPath && !m_run.m_settings.bHasTargetOps && !m_run.m_settings.bDryRun)) {
         SetError(REPAIR_E_NO_PATH);
         return;
     }
-    m_pSrcFile = NewFile(true);
-    if (!m_pSrcFile || !m_pSrcFile->Open(m_pszSrcPath, "rb")) {
+    m_run.m_pSrcFile = NewFile(true);
+    if (!m_run.m_pSrcFile || !m_run.m_pSrcFile->Open(m_pszSrcPath, "rb")) {
         SetFileError(PELLICOR_EXT_STAGE_OPEN_SOURCE);
-        delete m_pSrcFile;
-        m_pSrcFile = nullptr;
+        delete m_run.m_pSrcFile;
+        m_run.m_pSrcFile = nullptr;
         return;
     }
-    m_llSrcSize.store(m_pSrcFile->GetSize());
-    m_bCheckUnread = m_bHasSourceOps && m_sourceOps.pfnIsUnread != nullptr;
-    if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_pSrcFile)) {
+    m_run.m_stats.m_llSrcSize.store(m_run.m_pSrcFile->GetSize());
+    m_run.m_bCheckUnread = m_run.m_settings.bHasSourceOps && m_run.m_settings.sourceOps.pfnIsUnread != nullptr;
+    if (RescueFile *pRescue = dynamic_cast<RescueFile *>(m_run.m_pSrcFile)) {
         pRescue->SetRetryWatch(&StopRequestedOf, &RetriesReached, this);
-        pRescue->SetLimits(m_nRescueRetries, m_dRescueTimeLimit);
+        pRescue->SetLimits(m_run.m_settings.nRescueRetries, m_run.m_settings.dRescueTimeLimit);
     }
 
-    m_llFirstCellPos.store(CheckFile());
-    if (m_llFirstCellPos.load() < 0) {
+    m_run.m_stats.m_llFirstCellPos.store(CheckFile());
+    if (m_run.m_stats.m_llFirstCellPos.load() < 0) {
         // A stop or a read error that the search met stays the reason.
         SetError(REPAIR_E_NO_CELL);
         return;
     }
 
-    if (m_bDryRun)
+    if (m_run.m_settings.bDryRun)
         return;
 
     // "wb" empties the file it opens: never the source, whatever the path
     // says. Operations of a tool's own are its own to keep apart.
-    if (!m_bHasSourceOps && !m_bHasTargetOps && platform::PathsNameSameFile(m_pszSrcPath, m_pszDstPath)) {
+    if (!m_run.m_settings.bHasSourceOps && !m_run.m_settings.bHasTargetOps &&
+        platform::PathsNameSameFile(m_pszSrcPath, m_pszDstPath)) {
         SetError(REPAIR_E_OPEN_TARGET);
         return;
     }
-    m_pDstFile = NewFile(false);
-    if (!m_pDstFile || !m_pDstFile->Open(m_pszDstPath, "wb")) {
+    m_run.m_pDstFile = NewFile(false);
+    if (!m_run.m_pDstFile || !m_run.m_pDstFile->Open(m_pszDstPath, "wb")) {
         SetFileError(PELLICOR_EXT_STAGE_OPEN_TARGET);
-        delete m_pDstFile;
-        m_pDstFile = nullptr;
+        delete m_run.m_pDstFile;
+        m_run.m_pDstFile = nullptr;
         return;
     }
-    m_pDstFile->SetStreamBuffer(kTargetStreamBuffer);
+    m_run.m_pDstFile->SetStreamBuffer(kTargetStreamBuffer);
 }
 
 bool CVOBFileRepair::StopRequestedOf(void *pThis)
@@ -233,108 +228,39 @@ int32_t CVOBFileRepair::GetRetCodeLocked()
     return m_nRetCode.load();
 }
 
-void CVOBFileRepair::SetRescue(bool bRescue)
+int32_t CVOBFileRepair::Configure(const PellicorExtSettings &settings)
 {
     CSingleLock1 lock(&m_cs);
-    m_bRescue = bRescue;
-}
-
-void CVOBFileRepair::SetRescueLimits(int nRetries, double dTimeLimit)
-{
-    CSingleLock1 lock(&m_cs);
-    m_nRescueRetries = nRetries;
-    m_dRescueTimeLimit = dTimeLimit;
-}
-
-void CVOBFileRepair::SetDryRun(bool bDryRun)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bDryRun = bDryRun;
-}
-
-void CVOBFileRepair::SetKeepClock(bool bKeepClock)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bKeepClock = bKeepClock;
-}
-
-void CVOBFileRepair::SetSalvage(bool bSalvage)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bSalvage = bSalvage;
-}
-
-void CVOBFileRepair::SetObserver(const PellicorExtObserver *pObserver)
-{
-    CSingleLock1 lock(&m_cs);
-    m_observer = pObserver ? *pObserver : PellicorExtObserver();
-}
-
-void CVOBFileRepair::SetSource(const PellicorExtSource *pSource)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bHasSourceOps = pSource != nullptr;
-    m_sourceOps = pSource ? *pSource : PellicorExtSource();
-}
-
-void CVOBFileRepair::SetTarget(const PellicorExtTarget *pTarget)
-{
-    CSingleLock1 lock(&m_cs);
-    m_bHasTargetOps = pTarget != nullptr;
-    m_targetOps = pTarget ? *pTarget : PellicorExtTarget();
+    if (IsLive())
+        return PELLICOR_EXT_E_RUN_LIVE;
+    m_requested = RunSettings::From(settings);
+    return PELLICOR_EXT_OK;
 }
 
 PellicorExtStats CVOBFileRepair::GetStats() const
 {
     PellicorExtStats stats;
-    stats.llSourceSize = m_llSrcSize.load();
-    stats.llFirstCellPos = m_llFirstCellPos.load();
-    stats.llPacksWritten = m_llPacksWritten.load();
-    stats.llBytesSkipped = m_llBytesSkipped.load();
-    stats.llDiscontinuities = m_llDiscontinuities.load();
-    stats.llCopyEnd = m_llCopyEnd.load();
+    stats.llSourceSize = m_run.m_stats.m_llSrcSize.load();
+    stats.llFirstCellPos = m_run.m_stats.m_llFirstCellPos.load();
+    stats.llPacksWritten = m_run.m_stats.m_llPacksWritten.load();
+    stats.llBytesSkipped = m_run.m_stats.m_llBytesSkipped.load();
+    stats.llDiscontinuities = m_run.m_stats.m_llDiscontinuities.load();
+    stats.llCopyEnd = m_run.m_stats.m_llCopyEnd.load();
     return stats;
 }
 
 PellicorExtSalvageStats CVOBFileRepair::GetSalvageStats() const
 {
     PellicorExtSalvageStats stats;
-    stats.llPacksRebuilt = m_allSalvaged[PELLICOR_EXT_SALVAGE_REBUILT].load();
-    stats.llPacksShortened = m_allSalvaged[PELLICOR_EXT_SALVAGE_SHORTENED].load();
-    stats.llPacksPadded = m_allSalvaged[PELLICOR_EXT_SALVAGE_PADDED].load();
-    stats.llRunsRemoved = m_allSalvaged[PELLICOR_EXT_SALVAGE_RUN_REMOVED].load();
-    stats.llScrsCorrected = m_allSalvaged[PELLICOR_EXT_SALVAGE_SCR_CORRECTED].load();
-    stats.llRatesRestored = m_allSalvaged[PELLICOR_EXT_SALVAGE_RATE_RESTORED].load();
-    stats.llStampsDropped = m_allSalvaged[PELLICOR_EXT_SALVAGE_STAMP_DROPPED].load();
-    stats.llJoinsAligned = m_allSalvaged[PELLICOR_EXT_SALVAGE_JOIN_ALIGNED].load();
-    stats.llFramesFitted = m_allSalvaged[PELLICOR_EXT_SALVAGE_FRAME_FITTED].load();
-    stats.llPaddingBytes = m_llPaddingBytes.load();
+    for (int32_t nKind = 0; nKind < PELLICOR_EXT_SALVAGE_KINDS; ++nKind)
+        stats.allCounts[nKind] = m_run.m_stats.m_allSalvaged[nKind].load();
+    stats.llPaddingBytes = m_run.m_stats.m_llPaddingBytes.load();
     return stats;
-}
-
-void CVOBFileRepair::WriteLineToStream(void *pStream, const char *pszLine)
-{
-    std::fputs(pszLine, static_cast<std::FILE *>(pStream));
-}
-
-void CVOBFileRepair::Diagnostic(const char *pszFormat, ...)
-{
-    void *pContext = nullptr;
-    const DiagnosticFn pfnLine = m_diagnostics.Load(&pContext);
-    if (!pfnLine)
-        return;
-    // Every line the engine prints is far shorter; a longer one is cut.
-    char szLine[256];
-    va_list args;
-    va_start(args, pszFormat);
-    std::vsnprintf(szLine, sizeof szLine, pszFormat, args);
-    va_end(args);
-    pfnLine(pContext, szLine);
 }
 
 void CVOBFileRepair::ReportStartFailure()
 {
-    Diagnostic("%s", kStartFailureLine);
+    m_run.Diagnostic("%s", kStartFailureLine);
 }
 
 } // namespace pellicor

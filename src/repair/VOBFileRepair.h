@@ -2,33 +2,33 @@
 // The repair job: one object per job handle. Each run is one run of Run on
 // the job's worker thread: Prepare (open, measure, find the first good
 // cell, open the target), then Write (copy and re-stamp every valid pack,
-// or, with salvage, WriteSalvaged).
+// or, with salvage, WriteSalvaged, into the sink).
 #ifndef PELLICOR_REPAIR_VOBFILEREPAIR_H
 #define PELLICOR_REPAIR_VOBFILEREPAIR_H
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
-#include "../api/PellicorExt.h"
+#include "../api/PellicorTypes.h"
 #include "../file/FileEx.h"
-#include "../file/RescueFile.h"
 #include "../thread/BaseThread.h"
 #include "CallbackSlot.h"
-#include "ClockGuard.h"
-#include "ClockTrail.h"
-#include "GapResync.h"
-#include "GapSalvage.h"
 #include "PackLayout.h"
-#include "PesHeaderMend.h"
-#include "ScanWindow.h"
+#include "PackSink.h"
+#include "RunSettings.h"
+#include "RunState.h"
+#include "TargetSink.h"
 #include "pellicor.h"
+#include "salvage/SalvageStage.h"
 
 namespace pellicor {
 
-// Salvage's packs come to the job through GapSink (SalvageWriter.cpp).
-class CVOBFileRepair : public BaseThread, private GapSink {
+// The job holds the host's side - the lock, the settings asked for, the
+// callback, the progress and the result - and one RunState for the run;
+// the writers hand what they keep to a PackSink, and salvage is a stage
+// of its own.
+class CVOBFileRepair : public BaseThread, private RunErrors {
 public:
     CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath);
     // Virtual so that jobs with their own file objects (tests) are
@@ -62,26 +62,15 @@ public:
     int32_t GetRetCodeLocked();
     void SetCallback(RepairCallback pfnCallback, void *pUserData) { m_callback.Store(pfnCallback, pUserData); }
 
-    // The extension interface's view (PellicorExt.h): setters between runs
-    // only, under the job lock.
-    void SetDiagnosticSink(PellicorExtDiagnosticFn pfnLine, void *pContext) { m_diagnostics.Store(pfnLine, pContext); }
-    // Lines to a stream; NULL silences them.
-    void SetDiagnosticStream(std::FILE *fp) { SetDiagnosticSink(fp ? &WriteLineToStream : nullptr, fp); }
-    static void WriteLineToStream(void *pStream, const char *pszLine);
-    void SetRescue(bool bRescue);
-    void SetDryRun(bool bDryRun);
-    void SetKeepClock(bool bKeepClock);
-    void SetSalvage(bool bSalvage);
-    void SetObserver(const PellicorExtObserver *pObserver);
-    void SetSource(const PellicorExtSource *pSource);
-    void SetTarget(const PellicorExtTarget *pTarget);
+    // The extension interface's view (PellicorExt.h). The settings of the
+    // next runs, under the job lock: PELLICOR_EXT_E_RUN_LIVE, nothing
+    // changed, while a run is live.
+    int32_t Configure(const PellicorExtSettings &settings);
     PellicorExtStats GetStats() const;
     PellicorExtSalvageStats GetSalvageStats() const;
     // Only between runs.
-    PellicorExtError GetLastError() const { return m_lastError; }
-    const std::vector<SectorRange> &GetUnreadable() const { return m_vUnreadable; }
-    const std::vector<RescueArea> &GetRescueAreas() const { return m_vRescueAreas; }
-    void SetRescueLimits(int nRetries, double dTimeLimit);
+    PellicorExtError GetLastError() const { return m_run.m_lastError; }
+    const std::vector<RescueArea> &GetRescueAreas() const { return m_run.m_vRescueAreas; }
 
 protected:
     // Makes each file object a run uses (the source's when bSource): over
@@ -91,21 +80,15 @@ protected:
 
     // Records an error unless the run already has one: a run sets at most
     // one code, the first it meets.
-    void SetError(int32_t nCode);
+    void SetError(int32_t nCode) override;
     // The same for a failure of one of the files at a stage
     // (PELLICOR_EXT_STAGE_*), keeping the OS error the file reports.
-    void SetFileError(int32_t nStage);
-    void Diagnostic(const char *pszFormat, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
-#endif
-        ;
+    void SetFileError(int32_t nStage) override;
+    bool HasFailed() const override { return m_nRetCode.load(std::memory_order_relaxed) < 0; }
     void ReportStartFailure() override;
     void ReportProgress(int64_t llOffset);
-    // Writes the packs that Write has gathered; false (and the error set)
-    // when the target took fewer bytes. The scan window calls it before a
-    // load overwrites the buffer they lie in.
-    bool FlushRun();
+    // The scan window calls it before a load overwrites the buffer: the
+    // sink writes the packs that wait there.
     static bool FlushBeforeLoad(void *pThis);
     // What rescue reading asks and tells between the retries of sectors.
     static bool StopRequestedOf(void *pThis);
@@ -114,45 +97,11 @@ protected:
     // retries short is the reason, else the read error is.
     void SetShortLoadError();
 
-    // Adds the pack at p, in the read buffer, to the packs gathered for one
-    // write: after them when it follows them there, else in place of them
-    // once they are written. False when that write failed.
-    bool AppendToRun(const uint8_t *p)
-    {
-        if (m_nRunLen > 0 && p == m_pRunStart + m_nRunLen) {
-            m_nRunLen += PACK_SIZE;
-            return true;
-        }
-        if (!FlushRun())
-            return false;
-        m_pRunStart = p;
-        m_nRunLen = PACK_SIZE;
-        return true;
-    }
-
-    // Salvage (SalvageWriter.cpp): the copy with the salvage stage between
-    // the reader and the writer.
-    void WriteSalvaged();
-    // The bytes from llPos on, at least nLen of them unless the source ends
-    // first, in the read buffer: loaded there again when they are not
-    // (packs gathered for writing are written first). NULL, with the error
-    // set, when reading failed.
-    uint8_t *SalvageSee(int64_t llPos, int32_t nLen);
-    bool SalvageLead(int64_t llFirst);
-    // Salvages [llFrom, llTo) (llTo < 0: up to the end), before the valid
-    // pack pNext at llTo.
-    bool SalvageStretch(int64_t llFrom, int64_t llTo, const uint8_t *pNext);
-    // Keeps the valid pack p of the read buffer, at llPos, or what is left
-    // of it when another valid pack begins inside it.
-    bool SalvageSourcePack(uint8_t *p, int64_t llPos);
-    bool Take(const SalvagedPack &pack) override;
-    // Settles the clock of a pack that salvage keeps, accounts for it and
-    // writes it: from the read buffer with the packs before it, or on its
-    // own. r tells what source bytes it stands for, nKind what salvage did.
-    bool KeepSalvaged(uint8_t *p, int64_t llFrom, const PackSalvage &r, int32_t nKind, const uint8_t *pNext,
-                      const uint8_t *pAhead, int32_t nAhead);
-    void ReportDamage(int64_t llOffset, int64_t llLength);
-    void ReportSalvage(int64_t llOffset, int32_t nKind, int32_t nCount = 1);
+    // The two copies of Write: the plain one (RestampWriter.cpp) and the
+    // one with the salvage stage between the reader and the writer
+    // (salvage/SalvageWriter.cpp).
+    void WritePlain(int64_t llFirstCell);
+    void WriteSalvaged(int64_t llFirstCell);
     void Notify(uint32_t nEvent, int32_t nValue);
 
     // Owners, member by member. "Host" members are changed by host threads
@@ -165,20 +114,12 @@ protected:
     platform::CriticalSection m_cs;
     WChar *m_pszSrcPath; // owned copies, fixed from construction on
     WChar *m_pszDstPath;
-    bool m_bRescue;
-    bool m_bDryRun;
-    bool m_bKeepClock; // the first pack's SCR starts the clock as it is
-    bool m_bSalvage;
-    PellicorExtObserver m_observer;
-    bool m_bHasSourceOps;
-    PellicorExtSource m_sourceOps;
-    bool m_bHasTargetOps;
-    PellicorExtTarget m_targetOps;
+    // What the next run is told (PellicorExt_Configure).
+    RunSettings m_requested;
 
-    // Either side, lock-free: pairs that hosts replace at any time and the
-    // worker reads whole at each use.
+    // Either side, lock-free: the pair that hosts replace at any time and
+    // the worker reads whole at each use.
     CallbackSlot m_callback;
-    DiagnosticSlot m_diagnostics;
 
     // Atomic, written by the host under m_cs and read by the worker
     // without it.
@@ -186,51 +127,19 @@ protected:
     std::atomic<int32_t> m_nRangeHigh;
 
     // Atomic, written by the worker, read by hosts at any time: the
-    // progress, the result code (reset by StartRun before the worker
-    // starts) and what the run has done so far.
+    // progress and the result code (reset by StartRun before the worker
+    // starts).
     std::atomic<int32_t> m_nProgress;
     std::atomic<int32_t> m_nRetCode;
-    std::atomic<int64_t> m_llSrcSize;
-    std::atomic<int64_t> m_llFirstCellPos;
-    std::atomic<int64_t> m_llCopyEnd;
-    std::atomic<int64_t> m_llPacksWritten;
-    std::atomic<int64_t> m_llBytesSkipped;
-    std::atomic<int64_t> m_llDiscontinuities;
-    // Salvage's counts: one per PELLICOR_EXT_SALVAGE_* kind, by kind.
-    enum { SALVAGE_KINDS = PELLICOR_EXT_SALVAGE_FRAME_FITTED + 1 };
-    std::atomic<int64_t> m_allSalvaged[SALVAGE_KINDS];
-    std::atomic<int64_t> m_llPaddingBytes;
 
-    // Worker during a run; host threads after it (Stop deletes the files).
-    FileEx *m_pSrcFile;
-    // The source may hold bytes never read from the medium: packs there
-    // are not taken.
-    bool m_bCheckUnread;
-    FileEx *m_pDstFile;
-    ScanWindow m_window;
-    // Consecutive packs of the read buffer not yet written: one write moves
-    // them all, straight from the buffer.
-    const uint8_t *m_pRunStart;
-    uint32_t m_nRunLen;
-    PellicorExtError m_lastError;
-    std::vector<SectorRange> m_vUnreadable;
-    // Where the damage and the jumps told lie on the written clock.
-    ClockTrail m_trail;
-    std::vector<RescueArea> m_vRescueAreas;
-    int m_nRescueRetries = 1;
-    double m_dRescueTimeLimit = 0;
-
-    // Salvage, worker only: the clock guard, where the source bytes kept so
-    // far end (-1 before the first), the last pack kept, the stream ids
-    // seen, and the packs that salvage makes, each written from a buffer
-    // of its own.
-    ClockGuard m_guard;
-    StreamIds m_streamIds;
-    GapResync m_resync;
-    int64_t m_llKeptEnd;
-    int64_t m_llKeptPos;
-    uint8_t m_aGapPack[PACK_SIZE];
-    uint8_t m_aCutPack[PACK_SIZE];
+    // The run: its settings, files, window, statistics, trail and rescue
+    // results (RunState.h says who owns what).
+    RunState m_run;
+    // Worker only: where the writers put what they keep during a copy
+    // (NULL outside one), the target's own sink, and the salvage stage.
+    PackSink *m_pSink;
+    TargetSink m_target;
+    SalvageStage m_salvage;
 };
 
 } // namespace pellicor

@@ -19,7 +19,7 @@ public:
     {
         m_nRangeLow.store(nLow);
         m_nRangeHigh.store(nHigh);
-        m_llSrcSize.store(llSize);
+        m_run.m_stats.m_llSrcSize.store(llSize);
         return UpdateProgress(llOffset);
     }
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "FaultyFile.h"
 #include "RepairReference.h"
@@ -103,7 +104,7 @@ TEST_F(FaultInjection, StopInTheSearchLeavesTheTargetAlone)
     FaultPlan plan;
     plan.nReadDelayUs = 20000;
     job.SetSourcePlan(plan);
-    job.SetDiagnosticStream(nullptr);
+    job.Configure(QuietSettings());
     job.StartRun();
     while (job.GetStats().llSourceSize == 0 && job.IsLive())
         std::this_thread::yield();
@@ -208,7 +209,8 @@ TEST_F(FaultInjection, RescueReadingPassesOverUnreadableSectors)
     struct Case {
         const char *pszName;
         std::vector<Range> bad;
-        std::vector<SectorRange> unreadable;
+        // Each area: its first byte and its sectors.
+        std::vector<std::pair<int64_t, int64_t>> unreadable;
         int nPacksLost; // packs whose zeros break the pack rule
     } cases[] = {
         {"first sector", {{0, S}}, {{0, 1}}, 1},
@@ -239,11 +241,11 @@ TEST_F(FaultInjection, RescueReadingPassesOverUnreadableSectors)
         const RunResult out = RunJobToEnd(job);
         EXPECT_EQ(out.nRetCode, REPAIR_OK) << PellicorRetCodeName(out.nRetCode);
         EXPECT_EQ(ReadBytes(Target()), expected);
-        const std::vector<SectorRange> &got = job.GetUnreadable();
+        const std::vector<RescueArea> &got = job.GetRescueAreas();
         ASSERT_EQ(got.size(), c.unreadable.size());
         for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].llOffset, c.unreadable[i].llOffset) << "range " << i;
-            EXPECT_EQ(got[i].llCount, c.unreadable[i].llCount) << "range " << i;
+            EXPECT_EQ(got[i].llOffset, c.unreadable[i].first) << "area " << i;
+            EXPECT_EQ(got[i].llLength, c.unreadable[i].second * S) << "area " << i;
         }
     }
 }
@@ -252,7 +254,7 @@ TEST_F(FaultInjection, StopDuringRescueRetriesWaitsForOneSectorAtMost)
 {
     MakeFiles(ReadBytes(m_stream), true);
     FaultyRepair job(ToLibraryPath(Source()).c_str(), ToLibraryPath(Target()).c_str());
-    job.SetDiagnosticStream(nullptr);
+    job.Configure(QuietSettings());
     std::atomic<int64_t> llRetries{0};
     FaultPlan plan;
     plan.vBadReads.push_back(Range{100 * 2048, 700 * 2048});
@@ -287,8 +289,9 @@ TEST_F(FaultInjection, RescueTriesEachBadSectorOnceMoreForEachRetry)
         plan.pllReadAts = &llReadAts;
         job.SetSourcePlan(plan);
         job.SetRescueMode(true);
-        job.SetRescueLimits(nRetries, 0);
-        const RunResult out = RunJobToEnd(job);
+        PellicorExtSettings settings = QuietSettings();
+        settings.nRescueRetries = nRetries;
+        const RunResult out = RunJobToEnd(job, settings);
         EXPECT_EQ(out.nRetCode, REPAIR_OK) << PellicorRetCodeName(out.nRetCode);
         // The passes read every sector around the bad ones once; only the
         // retries read the three bad ones again, and the copy, rereading
@@ -313,7 +316,7 @@ TEST_F(FaultInjection, WithoutRescueTheSameSectorsFailTheRun)
     job.SetSourcePlan(plan);
     const RunResult out = RunJobToEnd(job);
     EXPECT_EQ(out.nRetCode, REPAIR_E_READ_SOURCE);
-    EXPECT_TRUE(job.GetUnreadable().empty());
+    EXPECT_TRUE(job.GetRescueAreas().empty());
 }
 
 } // namespace

@@ -94,7 +94,6 @@ FaultyRepair::~FaultyRepair()
 void FaultyRepair::SetRescueMode(bool bRescue)
 {
     m_bRescueMode = bRescue;
-    SetRescue(bRescue);
 }
 
 FileEx *FaultyRepair::NewFile(bool bSource)

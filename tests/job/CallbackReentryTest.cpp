@@ -42,7 +42,8 @@ TEST(CallbackReentry, WaitingCallsFromTheCallbackComeBackAtOnce)
     const PathString src = ToLibraryPath(dir / "in.vob"), dst = ToLibraryPath(dir / "out.vob");
     Reentry reentry;
     reentry.hJob = Pellicor_Init(src.c_str(), dst.c_str());
-    PellicorExt_SetDiagnostics(reentry.hJob, nullptr);
+    const PellicorExtSettings settings = QuietSettings();
+    PellicorExt_Configure(reentry.hJob, &settings);
     SetCallback(reentry.hJob, &CallBackIn, &reentry);
 
     // A hang here is the fault: ctest's time-out ends the test.

@@ -63,7 +63,8 @@ TEST(MissingPaths, EveryRunEndsAtOnceWithoutTouchingFiles)
 
         PELLICOR_HANDLE h = Pellicor_Init(PathFor(c.src, src), PathFor(c.dst, dst));
         ASSERT_NE(h, nullptr);
-        PellicorExt_SetDiagnostics(h, nullptr);
+        const PellicorExtSettings settings = QuietSettings();
+        PellicorExt_Configure(h, &settings);
         EventLog log;
         SetCallback(h, &LogAs<1>, &log);
         for (int nRun = 0; nRun < 2; ++nRun) {

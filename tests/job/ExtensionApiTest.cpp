@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // The extension interface as our tools use it: a job fed through a tool's
 // own source and target operations, the stage and OS error of a failure,
-// the diagnostic sink, the run's end, and the disc-image member rule.
+// the diagnostic sink, the run's end, and when settings are taken.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "GatedJob.h"
 #include "JobRun.h"
 #include "PellicorExt.h"
 #include "SourceBytes.h"
@@ -131,15 +132,17 @@ Outcome RunOps(MemorySource &source, MemoryTarget *pTarget)
 {
     PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
     EXPECT_NE(h, nullptr);
-    PellicorExt_SetDiagnostics(h, nullptr);
+    PellicorExtSettings settings = QuietSettings();
     const PellicorExtSource src = source.Ops();
-    PellicorExt_SetSource(h, &src);
+    settings.pSource = &src;
+    PellicorExtTarget dst = {};
     if (pTarget) {
-        const PellicorExtTarget dst = pTarget->Ops();
-        PellicorExt_SetTarget(h, &dst);
+        dst = pTarget->Ops();
+        settings.pTarget = &dst;
     } else {
-        PellicorExt_SetDryRun(h, 1);
+        settings.bDryRun = 1;
     }
+    EXPECT_EQ(PellicorExt_Configure(h, &settings), PELLICOR_EXT_OK);
     Outcome out;
     out.nRetCode = RunToEnd(h);
     out.error = PellicorExt_GetLastError(h);
@@ -264,16 +267,17 @@ TEST(ExtensionApi, ObserverHearsOfDamageOnlyWithBytesInIt)
         source.bytes = c.source;
         Heard heard;
         PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
-        PellicorExt_SetDiagnostics(h, nullptr);
+        PellicorExtSettings settings = QuietSettings();
         const PellicorExtSource src = source.Ops();
-        PellicorExt_SetSource(h, &src);
-        PellicorExt_SetDryRun(h, 1);
+        settings.pSource = &src;
+        settings.bDryRun = 1;
         PellicorExtObserver observer = {};
         observer.pContext = &heard;
         observer.pfnDamage = [](void *p, int64_t llOffset, int64_t llLength) {
             static_cast<Heard *>(p)->damage.push_back({llOffset, llLength});
         };
-        PellicorExt_SetObserver(h, &observer);
+        settings.pObserver = &observer;
+        PellicorExt_Configure(h, &settings);
         EXPECT_EQ(RunToEnd(h), REPAIR_OK);
         Pellicor_Uninit(h);
         EXPECT_EQ(heard.damage, c.damage);
@@ -297,14 +301,14 @@ TEST(ExtensionApi, ClockMarksPlaceWhatTheCopyMeetsAndChangeNothing)
         Heard heard;
         for (MemoryTarget *pTarget : {&plain, &marked}) {
             PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
-            PellicorExt_SetDiagnostics(h, nullptr);
-            PellicorExt_SetSalvage(h, bSalvage);
+            PellicorExtSettings settings = QuietSettings();
+            settings.bSalvage = bSalvage;
             const PellicorExtSource src = source.Ops();
-            PellicorExt_SetSource(h, &src);
+            settings.pSource = &src;
             const PellicorExtTarget dst = pTarget->Ops();
-            PellicorExt_SetTarget(h, &dst);
+            settings.pTarget = &dst;
+            PellicorExtObserver observer = {};
             if (pTarget == &marked) {
-                PellicorExtObserver observer = {};
                 observer.pContext = &heard;
                 observer.pfnDamage = [](void *p, int64_t, int64_t) {
                     static_cast<Heard *>(p)->told.push_back(PELLICOR_EXT_MARK_DAMAGE);
@@ -315,8 +319,9 @@ TEST(ExtensionApi, ClockMarksPlaceWhatTheCopyMeetsAndChangeNothing)
                 observer.pfnClockMark = [](void *p, const PellicorExtClockMark *pMark) {
                     static_cast<Heard *>(p)->marks.push_back(*pMark);
                 };
-                PellicorExt_SetObserver(h, &observer);
+                settings.pObserver = &observer;
             }
+            PellicorExt_Configure(h, &settings);
             EXPECT_EQ(RunToEnd(h), REPAIR_OK);
             Pellicor_Uninit(h);
         }
@@ -371,8 +376,11 @@ TEST(ExtensionApi, EveryDiagnosticLineReachesTheSink)
     std::string lines;
     const PathString src = ToLibraryPath(dir / "in.vob"), dst = ToLibraryPath(dir / "b.vob");
     PELLICOR_HANDLE h = Pellicor_Init(src.c_str(), dst.c_str());
-    PellicorExt_SetDiagnosticSink(
-        h, [](void *p, const char *pszLine) { *static_cast<std::string *>(p) += pszLine; }, &lines);
+    PellicorExtSettings settings;
+    PellicorExt_DefaultSettings(&settings);
+    settings.pfnDiagnostic = [](void *p, const char *pszLine) { *static_cast<std::string *>(p) += pszLine; };
+    settings.pDiagnosticContext = &lines;
+    PellicorExt_Configure(h, &settings);
     EXPECT_EQ(RunToEnd(h), REPAIR_OK);
     Pellicor_Uninit(h);
     EXPECT_EQ(lines, byStream.diagnostics);
@@ -388,8 +396,11 @@ TEST(ExtensionApi, EveryDiagnosticLineReachesTheSink)
 {
     std::string lines;
     PELLICOR_HANDLE h = Pellicor_Init(Utf16("a.vob").c_str(), Utf16("b.vob").c_str());
-    PellicorExt_SetDiagnosticSink(
-        h, [](void *p, const char *pszLine) { *static_cast<std::string *>(p) += pszLine; }, &lines);
+    PellicorExtSettings settings;
+    PellicorExt_DefaultSettings(&settings);
+    settings.pfnDiagnostic = [](void *p, const char *pszLine) { *static_cast<std::string *>(p) += pszLine; };
+    settings.pDiagnosticContext = &lines;
+    PellicorExt_Configure(h, &settings);
     long nPages = 0;
     std::ifstream("/proc/self/statm") >> nPages;
     const rlim_t nLimit = rlim_t(nPages) * rlim_t(sysconf(_SC_PAGESIZE)) + (1 << 20);
@@ -410,6 +421,37 @@ TEST(ExtensionApi, ThreadStartFailureIsToldThroughTheSink)
 }
 #endif
 
+// A run works on the settings as they were when it started: the caller's
+// structs may change at once, and new settings wait for the run's end.
+TEST(ExtensionApi, SettingsAreCopiedAndRefusedWhileARunIsLive)
+{
+    MemorySource source;
+    source.bytes = CleanStream(50);
+    GatedJob job{PathString(), PathString()};
+    PELLICOR_HANDLE h = job.Handle();
+    PellicorExtSettings settings = QuietSettings();
+    PellicorExtSource src = source.Ops();
+    settings.pSource = &src;
+    settings.bDryRun = 1;
+    ASSERT_EQ(PellicorExt_Configure(h, &settings), PELLICOR_EXT_OK);
+    src = PellicorExtSource();
+    settings = PellicorExtSettings();
+
+    job.HoldPrepare(true);
+    StartRepair(h);
+    WaitFor([&] { return job.PrepareEntered() == 1; });
+    const PellicorExtSettings paths = QuietSettings();
+    EXPECT_EQ(PellicorExt_Configure(h, &paths), PELLICOR_EXT_E_RUN_LIVE);
+    job.HoldPrepare(false);
+    EXPECT_EQ(CodeName(FinishRun(h)), CodeName(REPAIR_OK));
+    EXPECT_EQ(PellicorExt_GetStats(h).llPacksWritten, 50);
+
+    EXPECT_EQ(PellicorExt_Configure(h, &paths), PELLICOR_EXT_OK);
+    EXPECT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_E_OPEN_SOURCE)) << "the paths' settings hold for the next run";
+    EXPECT_EQ(PellicorExt_Configure(h, nullptr), PELLICOR_EXT_E_NULL_SETTINGS);
+    EXPECT_EQ(PellicorExt_Configure(nullptr, &paths), PELLICOR_EXT_E_NULL_HANDLE);
+}
+
 TEST(ExtensionApi, RunEndIsToldWithoutWaiting)
 {
     EXPECT_EQ(PellicorExt_HasRunEnded(nullptr), 1);
@@ -417,28 +459,15 @@ TEST(ExtensionApi, RunEndIsToldWithoutWaiting)
     source.bytes = CleanStream(50);
     PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
     EXPECT_EQ(PellicorExt_HasRunEnded(h), 1) << "never started";
-    PellicorExt_SetDiagnostics(h, nullptr);
+    PellicorExtSettings settings = QuietSettings();
     const PellicorExtSource src = source.Ops();
-    PellicorExt_SetSource(h, &src);
-    PellicorExt_SetDryRun(h, 1);
+    settings.pSource = &src;
+    settings.bDryRun = 1;
+    PellicorExt_Configure(h, &settings);
     StartRepair(h);
     WaitFor([h] { return PellicorExt_HasRunEnded(h) == 1; });
     EXPECT_EQ(GetRetCode(h), REPAIR_OK);
     Pellicor_Uninit(h);
-}
-
-TEST(ExtensionApi, MemberRuleLooksAtTheLastDotOfTheWholePath)
-{
-    const struct {
-        const char *pszPath;
-        int bMember;
-    } kCases[] = {
-        {"disc.iso:1", 1}, {"a.iso:b/title", 1}, {"DISC.ISO:x", 1}, {"a.iso:b/t.vob", 0},
-        {"plain", 0},      {"x.iso", 0},         {"x.iso;1", 0},
-    };
-    for (const auto &c : kCases)
-        EXPECT_EQ(PellicorExt_IsDiscImageMemberPath(Utf16(c.pszPath).c_str()), c.bMember) << c.pszPath;
-    EXPECT_EQ(PellicorExt_IsDiscImageMemberPath(nullptr), 0);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ public:
     GatedJob(const PathString &src, const PathString &dst)
         : CVOBFileRepair(src.c_str(), dst.c_str()), m_bHoldPrepare(false), m_nPrepareEntered(0)
     {
-        SetDiagnosticStream(nullptr);
+        Configure(QuietSettings());
     }
     // The worker calls this class's Prepare: it must have ended before the
     // derived part goes.

@@ -31,7 +31,8 @@ TEST(UnseekableSource, EndsWithAReadErrorNotAShortTarget)
 
     const PathString src = ToLibraryPath(fifo), dst = ToLibraryPath(dir / "out.vob");
     PELLICOR_HANDLE h = Pellicor_Init(src.c_str(), dst.c_str());
-    PellicorExt_SetDiagnostics(h, nullptr);
+    const PellicorExtSettings settings = QuietSettings();
+    PellicorExt_Configure(h, &settings);
     EXPECT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_E_READ_SOURCE));
     EXPECT_EQ(PellicorExt_GetLastError(h).nStage, PELLICOR_EXT_STAGE_READ_SOURCE);
     EXPECT_EQ(PellicorExt_GetLastError(h).nError, ESPIPE);

@@ -8,9 +8,9 @@
 #include "JobRun.h"
 #include "PackBuilder.h"
 #include "SourceBytes.h"
-#include "repair/ClockGuard.h"
 #include "repair/PackLayout.h"
 #include "repair/Restamp.h"
+#include "repair/salvage/ClockGuard.h"
 
 using namespace pellicor;
 using namespace pellicor::test;

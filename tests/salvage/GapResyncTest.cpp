@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "PackBuilder.h"
-#include "repair/GapResync.h"
 #include "repair/PackLayout.h"
+#include "repair/salvage/GapResync.h"
 
 using namespace pellicor;
 using namespace pellicor::test;

@@ -11,8 +11,8 @@
 #include "PellicorExt.h"
 #include "SourceBytes.h"
 #include "StreamCheck.h"
-#include "repair/GapSalvage.h"
 #include "repair/PackLayout.h"
+#include "repair/salvage/GapSalvage.h"
 
 using namespace pellicor;
 using namespace pellicor::test;

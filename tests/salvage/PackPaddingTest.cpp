@@ -7,7 +7,7 @@
 #include "PackBuilder.h"
 #include "SourceBytes.h"
 #include "repair/PackLayout.h"
-#include "repair/PackPadding.h"
+#include "repair/salvage/PackPadding.h"
 
 using namespace pellicor;
 using namespace pellicor::test;

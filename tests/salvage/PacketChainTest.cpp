@@ -9,7 +9,7 @@
 #include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "repair/PackLayout.h"
-#include "repair/PacketChain.h"
+#include "repair/salvage/PacketChain.h"
 
 using namespace pellicor;
 using namespace pellicor::test;

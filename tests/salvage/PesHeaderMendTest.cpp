@@ -8,7 +8,7 @@
 #include "SourceBytes.h"
 #include "TestFiles.h"
 #include "repair/PackLayout.h"
-#include "repair/PesHeaderMend.h"
+#include "repair/salvage/PesHeaderMend.h"
 
 using namespace pellicor;
 using namespace pellicor::test;

@@ -63,16 +63,19 @@ Outcome RunJob(const Bytes &src, bool bSalvage, bool bDryRun = false, bool bSalv
     const PathString in = ToLibraryPath(dir / "in.vob"), out = ToLibraryPath(dir / "out.vob");
     Outcome o;
     PELLICOR_HANDLE h = Pellicor_Init(in.c_str(), out.c_str());
-    PellicorExt_SetDiagnostics(h, nullptr);
-    if (bSalvageFirst)
-        PellicorExt_SetSalvage(h, 1);
-    PellicorExt_SetSalvage(h, bSalvage ? 1 : 0);
-    PellicorExt_SetDryRun(h, bDryRun ? 1 : 0);
+    PellicorExtSettings settings = QuietSettings();
+    if (bSalvageFirst) {
+        settings.bSalvage = 1;
+        PellicorExt_Configure(h, &settings);
+    }
+    settings.bSalvage = bSalvage ? 1 : 0;
+    settings.bDryRun = bDryRun ? 1 : 0;
     PellicorExtObserver observer = {};
     observer.pContext = &o;
     observer.pfnDamage = &OnDamage;
     observer.pfnSalvage = &OnSalvage;
-    PellicorExt_SetObserver(h, &observer);
+    settings.pObserver = &observer;
+    PellicorExt_Configure(h, &settings);
     StartRepair(h);
     WaitUntilRunEnds(h);
     StopRepair(h);
@@ -109,9 +112,8 @@ void CheckSalvage(const Outcome &o, const Bytes &src)
     EXPECT_EQ(o.stats.llFirstCellPos + o.stats.llBytesSkipped + llCarried, o.stats.llCopyEnd);
     EXPECT_LE(o.stats.llCopyEnd, int64_t(src.size()));
     EXPECT_EQ(o.llDamageTold, o.stats.llBytesSkipped);
-    const int64_t *pCounts = &o.salvage.llPacksRebuilt;
-    for (int32_t k = PELLICOR_EXT_SALVAGE_REBUILT; k <= PELLICOR_EXT_SALVAGE_FRAME_FITTED; ++k)
-        EXPECT_EQ(Count(o, k), pCounts[k - 1]) << "kind " << k;
+    for (int32_t k = PELLICOR_EXT_SALVAGE_REBUILT; k < PELLICOR_EXT_SALVAGE_KINDS; ++k)
+        EXPECT_EQ(Count(o, k), o.salvage.allCounts[k]) << "kind " << k;
     for (size_t i = 1; i < o.vActions.size(); ++i)
         EXPECT_LE(o.vActions[i - 1].first, o.vActions[i].first) << "actions in source order";
 }
@@ -350,11 +352,12 @@ TEST(SalvageRun, TurnedOffIsThePlainCopy)
     const Outcome off = RunJob(src, false, false, true), plain = RunJob(src, false);
     EXPECT_TRUE(off.target == plain.target);
     EXPECT_TRUE(off.vActions.empty());
-    EXPECT_EQ(off.salvage.llPacksRebuilt, 0);
+    EXPECT_EQ(off.salvage.allCounts[PELLICOR_EXT_SALVAGE_REBUILT], 0);
     EXPECT_EQ(plain.stats.llPacksWritten + 3, RunJob(src, true).stats.llPacksWritten);
     // The extension's NULL handle does nothing.
-    PellicorExt_SetSalvage(nullptr, 1);
-    EXPECT_EQ(PellicorExt_GetSalvageStats(nullptr).llPacksRebuilt, 0);
+    const PellicorExtSettings settings = QuietSettings();
+    EXPECT_EQ(PellicorExt_Configure(nullptr, &settings), PELLICOR_EXT_E_NULL_HANDLE);
+    EXPECT_EQ(PellicorExt_GetSalvageStats(nullptr).allCounts[PELLICOR_EXT_SALVAGE_REBUILT], 0);
 }
 
 // The highest video PTS of the packs before nEnd, and the lowest of those

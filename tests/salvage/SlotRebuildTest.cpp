@@ -10,7 +10,7 @@
 #include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "repair/PackLayout.h"
-#include "repair/SlotRebuild.h"
+#include "repair/salvage/SlotRebuild.h"
 
 using namespace pellicor;
 using namespace pellicor::test;

@@ -2,6 +2,7 @@
 #include "JobRun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 
@@ -15,11 +16,25 @@ size_t RunResult::Count(uint32_t nEvent) const
     return size_t(std::count_if(events.begin(), events.end(), [&](const Event &e) { return e.nEvent == nEvent; }));
 }
 
+PellicorExtSettings QuietSettings()
+{
+    PellicorExtSettings settings;
+    PellicorExt_DefaultSettings(&settings);
+    settings.pfnDiagnostic = nullptr;
+    return settings;
+}
+
+void WriteLineToStream(void *pStream, const char *pszLine)
+{
+    std::fputs(pszLine, static_cast<std::FILE *>(pStream));
+}
+
 PELLICOR_HANDLE NewQuietJob(const fs::path &src, const fs::path &dst)
 {
     PELLICOR_HANDLE h = Pellicor_Init(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str());
+    const PellicorExtSettings settings = QuietSettings();
     if (h)
-        PellicorExt_SetDiagnostics(h, nullptr);
+        PellicorExt_Configure(h, &settings);
     return h;
 }
 
@@ -77,7 +92,11 @@ RunResult RepairFile(const pellicor_char16 *pszSrc, const pellicor_char16 *pszDs
     PELLICOR_HANDLE h = Pellicor_Init(pszSrc, pszDst);
     if (!h)
         throw std::runtime_error("Pellicor_Init failed");
-    PellicorExt_SetDiagnostics(h, collector.diag.Get());
+    PellicorExtSettings settings;
+    PellicorExt_DefaultSettings(&settings);
+    settings.pfnDiagnostic = &WriteLineToStream;
+    settings.pDiagnosticContext = collector.diag.Get();
+    PellicorExt_Configure(h, &settings);
     if (nLow < nHigh)
         SetProcPercRange(h, nLow, nHigh);
     SetCallback(h, &Collect, &collector);
@@ -92,15 +111,18 @@ RunResult RepairFile(const fs::path &src, const fs::path &dst, int32_t nLow, int
     return RepairFile(ToLibraryPath(src).c_str(), ToLibraryPath(dst).c_str(), nLow, nHigh);
 }
 
-RunResult RunJobToEnd(CVOBFileRepair &job)
+RunResult RunJobToEnd(CVOBFileRepair &job, PellicorExtSettings settings)
 {
     Collector collector;
-    job.SetDiagnosticStream(collector.diag.Get());
+    settings.pfnDiagnostic = &WriteLineToStream;
+    settings.pDiagnosticContext = collector.diag.Get();
+    job.Configure(settings);
     job.SetCallback(&Collect, &collector);
     job.StartRun();
     WaitFor([&] { return !job.IsLive(); });
     job.Stop();
-    job.SetDiagnosticStream(nullptr);
+    settings.pfnDiagnostic = nullptr;
+    job.Configure(settings);
     job.SetCallback(nullptr, nullptr);
     return collector.Result(job.GetRetCodeLocked(), job.GetProgress());
 }

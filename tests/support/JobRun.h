@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "api/PellicorExt.h"
 #include "pellicor.h"
 #include "repair/VOBFileRepair.h"
 
@@ -46,6 +47,11 @@ template <typename Condition> void WaitFor(Condition condition)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+// The default settings with the job's diagnostic lines silenced.
+PellicorExtSettings QuietSettings();
+// A diagnostic sink that writes each line to the stream pStream.
+void WriteLineToStream(void *pStream, const char *pszLine);
+
 // A new job through Pellicor_Init whose diagnostic lines go nowhere; NULL
 // when the library refuses it.
 PELLICOR_HANDLE NewQuietJob(const fs::path &src, const fs::path &dst);
@@ -65,9 +71,9 @@ RunResult RepairFile(const pellicor_char16 *pszSrc, const pellicor_char16 *pszDs
 RunResult RepairFile(const fs::path &src, const fs::path &dst, int32_t nLow = 0, int32_t nHigh = 0);
 
 // Runs the job object to its end on its worker (StartRun, wait, Stop), with
-// the same collection; its diagnostic stream and callback are cleared
-// afterwards.
-RunResult RunJobToEnd(CVOBFileRepair &job);
+// the same collection, configured with settings but for their diagnostic
+// sink; its sink and callback are cleared afterwards.
+RunResult RunJobToEnd(CVOBFileRepair &job, PellicorExtSettings settings = QuietSettings());
 
 // A result code's name, for comparisons whose failure should say it.
 std::string CodeName(int32_t nCode);

@@ -25,8 +25,11 @@ Repaired RepairWithClock(const TempDir &dir, const Bytes &src, int nMode)
     WriteBytes(dir / "in.vob", src);
     PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
     EXPECT_NE(h, nullptr);
-    if (nMode >= 0)
-        PellicorExt_SetClockStart(h, nMode);
+    PellicorExtSettings settings = QuietSettings();
+    if (nMode >= 0) {
+        settings.nClockStart = nMode;
+        PellicorExt_Configure(h, &settings);
+    }
     EXPECT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_OK));
     Repaired r{ReadBytes(dir / "out.vob"), PellicorExt_GetStats(h).llDiscontinuities};
     Pellicor_Uninit(h);
@@ -106,12 +109,14 @@ TEST(ClockStart, TheModeHoldsForLaterRunsUntilSetBack)
     ASSERT_NE(h, nullptr);
     const int modes[] = {kKeep, -1, kZero};
     const int64_t jumps[] = {0, 0, 1};
+    PellicorExtSettings settings = QuietSettings();
     for (int i = 0; i < 3; ++i) {
-        if (modes[i] >= 0)
-            PellicorExt_SetClockStart(h, modes[i]);
+        if (modes[i] >= 0) {
+            settings.nClockStart = modes[i];
+            PellicorExt_Configure(h, &settings);
+        }
         EXPECT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_OK));
         EXPECT_EQ(PellicorExt_GetStats(h).llDiscontinuities, jumps[i]) << "run " << i;
     }
     Pellicor_Uninit(h);
-    PellicorExt_SetClockStart(nullptr, kKeep); // a NULL handle is accepted
 }

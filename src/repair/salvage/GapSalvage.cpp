@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
 #include "GapSalvage.h"
 
-#include "../api/PellicorExt.h"
-#include "PackLayout.h"
+#include "../../api/PellicorTypes.h"
+#include "../PackLayout.h"
+#include "../Restamp.h"
 #include "PacketChain.h"
-#include "Restamp.h"
 #include "SlotRebuild.h"
 
 namespace pellicor {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "Restamp.h"
+#include "../Restamp.h"
 
 namespace pellicor {
 

@@ -3,8 +3,8 @@
 // packs around it and fails the pack rule, yet is still shaped like a pack,
 // is a pack with a few bytes or bits damaged. It is rebuilt rather than
 // dropped.
-#ifndef PELLICOR_REPAIR_SLOTREBUILD_H
-#define PELLICOR_REPAIR_SLOTREBUILD_H
+#ifndef PELLICOR_REPAIR_SALVAGE_SLOTREBUILD_H
+#define PELLICOR_REPAIR_SALVAGE_SLOTREBUILD_H
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "PesHeaderMend.h"
 
-#include "PackLayout.h"
+#include "../PackLayout.h"
 #include "PacketHead.h"
 
 namespace pellicor {

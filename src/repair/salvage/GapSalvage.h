@@ -3,8 +3,8 @@
 // and the next well-formed pack (or the end of the source), which the plain
 // copy passes over whole. Each pack made from them goes to a sink as soon
 // as it is made.
-#ifndef PELLICOR_REPAIR_GAPSALVAGE_H
-#define PELLICOR_REPAIR_GAPSALVAGE_H
+#ifndef PELLICOR_REPAIR_SALVAGE_GAPSALVAGE_H
+#define PELLICOR_REPAIR_SALVAGE_GAPSALVAGE_H
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: Zlib */
 // Salvage of a pack whose length the damage changed: the packets that are
 // still whole, found by walking the packet chain from the pack header.
-#ifndef PELLICOR_REPAIR_PACKETCHAIN_H
-#define PELLICOR_REPAIR_PACKETCHAIN_H
+#ifndef PELLICOR_REPAIR_SALVAGE_PACKETCHAIN_H
+#define PELLICOR_REPAIR_SALVAGE_PACKETCHAIN_H
 
 #include <cstdint>
 

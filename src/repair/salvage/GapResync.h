@@ -7,8 +7,8 @@
 // where the next one begins: the torn one alone is lost. Cutting them all
 // would lose the next frame with it; cutting video up to its next start
 // code, the same way, loses more than it saves.
-#ifndef PELLICOR_REPAIR_GAPRESYNC_H
-#define PELLICOR_REPAIR_GAPRESYNC_H
+#ifndef PELLICOR_REPAIR_SALVAGE_GAPRESYNC_H
+#define PELLICOR_REPAIR_SALVAGE_GAPRESYNC_H
 
 #include <cstdint>
 

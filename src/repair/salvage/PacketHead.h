@@ -2,12 +2,12 @@
 // The head of a packet inside a pack (00 00 01, a stream id, a 16-bit
 // length) as salvage reads it: which stream ids a DVD's packs carry, and how
 // many bits a damaged head is away from one of them.
-#ifndef PELLICOR_REPAIR_PACKETHEAD_H
-#define PELLICOR_REPAIR_PACKETHEAD_H
+#ifndef PELLICOR_REPAIR_SALVAGE_PACKETHEAD_H
+#define PELLICOR_REPAIR_SALVAGE_PACKETHEAD_H
 
 #include <cstdint>
 
-#include "PackLayout.h"
+#include "../PackLayout.h"
 
 namespace pellicor {
 

@@ -12,12 +12,13 @@
 //   as the SCR can follow without a jump of its own, behind it (the new
 //   clip's preload) with the SCR held back to the mux rate until the
 //   clip's own clock catches it up.
-#ifndef PELLICOR_REPAIR_CLOCKGUARD_H
-#define PELLICOR_REPAIR_CLOCKGUARD_H
+#ifndef PELLICOR_REPAIR_SALVAGE_CLOCKGUARD_H
+#define PELLICOR_REPAIR_SALVAGE_CLOCKGUARD_H
 
 #include <cstdint>
 
-#include "PesStamps.h"
+#include "../PesStamps.h"
+#include "../Restamp.h"
 
 namespace pellicor {
 
@@ -29,13 +30,6 @@ const int64_t SCR_NEIGHBOUR_AGREEMENT = 9000;
 const int64_t STAMP_SCR_LIMIT = 135000;
 // Packs looked at after a discontinuity for each stream's first stamp.
 const int32_t JOIN_LOOKAHEAD_PACKS = 32;
-
-// The signed distance from llFrom to llTo on the 33-bit clock.
-inline int64_t ClockDistance(int64_t llFrom, int64_t llTo)
-{
-    int64_t d = (llTo - llFrom) & CLOCK_MASK;
-    return d >= CLOCK_MODULUS / 2 ? d - CLOCK_MODULUS : d;
-}
 
 struct GuardReport {
     bool bRateRestored;

@@ -2,8 +2,8 @@
 // The fields of a packet head and its MPEG-2 PES header that a bit error
 // turns into another pack's worth of loss while the pack still passes the
 // pack rule, put back where what surrounds them tells their value.
-#ifndef PELLICOR_REPAIR_PESHEADERMEND_H
-#define PELLICOR_REPAIR_PESHEADERMEND_H
+#ifndef PELLICOR_REPAIR_SALVAGE_PESHEADERMEND_H
+#define PELLICOR_REPAIR_SALVAGE_PESHEADERMEND_H
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: Zlib */
 // Fills out a pack that salvage has assembled short of 2048 bytes, so that
 // it passes the pack rule.
-#ifndef PELLICOR_REPAIR_PACKPADDING_H
-#define PELLICOR_REPAIR_PACKPADDING_H
+#ifndef PELLICOR_REPAIR_SALVAGE_PACKPADDING_H
+#define PELLICOR_REPAIR_SALVAGE_PACKPADDING_H
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: Zlib */
 // What a pack that salvage made stands for in the source bytes it was made
 // from: the stretch it replaces, and what of it reaches the target.
-#ifndef PELLICOR_REPAIR_PACKSALVAGE_H
-#define PELLICOR_REPAIR_PACKSALVAGE_H
+#ifndef PELLICOR_REPAIR_SALVAGE_PACKSALVAGE_H
+#define PELLICOR_REPAIR_SALVAGE_PACKSALVAGE_H
 
 #include <cstdint>
 

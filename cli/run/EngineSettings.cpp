@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: Zlib
+#include "EngineSettings.h"
+
+namespace pellicor {
+namespace cli {
+
+PellicorExtSettings EngineSettings(const Options &options)
+{
+    PellicorExtSettings settings;
+    PellicorExt_DefaultSettings(&settings);
+    if (!options.bVerbose)
+        settings.pfnDiagnostic = nullptr;
+    settings.bRescue = options.bRescue;
+    settings.nRescueRetries = options.nRetries;
+    settings.llRescueTimeLimitMillis = int64_t(options.dTimeLimit * 1000);
+    settings.bSalvage = options.bSalvage;
+    settings.nClockStart = options.bKeepClock ? PELLICOR_EXT_CLOCK_KEEP : PELLICOR_EXT_CLOCK_FROM_ZERO;
+    return settings;
+}
+
+} // namespace cli
+} // namespace pellicor
