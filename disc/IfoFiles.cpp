@@ -3,14 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "DvdReader.h"
 #include "Isolated.h"
 #include "NavPack.h"
+#include "platform/FileWrites.h"
+#include "platform/PathKind.h"
 
 namespace pellicor {
 namespace disc {
@@ -197,24 +195,17 @@ bool ParseIfo(const std::string &strBytes, int nTitleSet, IfoContent &content)
     content = IfoContent();
     // The library reads a folder's files by name: the bytes go into a
     // folder of their own as the IFO, with no BUP beside it to fall back on.
-    const char *pszTmp = std::getenv("TMPDIR");
-    std::string strRoot = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/pellicor-ifo.XXXXXX";
-    if (!mkdtemp(&strRoot[0]))
+    std::string strRoot;
+    if (MakeTemporaryFolder("pellicor-ifo.", strRoot) != 0)
         return false;
-    const std::string strFolder = strRoot + "/VIDEO_TS";
-    const std::string strFile = strFolder + "/" + InfoFileName(nTitleSet, false);
-    bool bOk = mkdir(strFolder.c_str(), 0700) == 0;
-    if (bOk) {
-        const int nFd = open(strFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        bOk = nFd >= 0 && WriteAll(nFd, strBytes.data(), strBytes.size());
-        if (nFd >= 0)
-            bOk = close(nFd) == 0 && bOk;
-    }
+    const std::string strFolder = JoinPath(strRoot, "VIDEO_TS");
+    const std::string strFile = JoinPath(strFolder, InfoFileName(nTitleSet, false));
+    bool bOk = MakeFolder(strFolder) == 0 && WriteWholeFile(strFile, strBytes) == 0;
     std::vector<int64_t> v;
     bOk = bOk && RunIsolatedNumbers(kParseIfoJob, strRoot, nTitleSet, v);
-    unlink(strFile.c_str());
-    rmdir(strFolder.c_str());
-    rmdir(strRoot.c_str());
+    RemoveFile(strFile);
+    RemoveFolder(strFolder);
+    RemoveFolder(strRoot);
     size_t i = 0;
     bOk = bOk && TakeLayout(v, i, content.titles) && TakeLayout(v, i, content.menu) && i + 2 == v.size();
     if (!bOk) {
