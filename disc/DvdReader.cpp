@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "DvdReader.h"
 
+#include "platform/PathKind.h"
+
 namespace pellicor {
 namespace disc {
 
@@ -26,7 +28,7 @@ std::vector<int> DiscTitleNumbers(dvd_reader_t *pDvd, int nTitleSet, int nTitles
 DvdReaderPtr OpenDvdReader(const std::string &strPath)
 {
     static const dvd_logger_cb kQuiet = {&DiscardLog};
-    return DvdReaderPtr(DVDOpen2(nullptr, &kQuiet, strPath.c_str()));
+    return DvdReaderPtr(DVDOpen2(nullptr, &kQuiet, DiscLibraryPath(strPath).c_str()));
 }
 
 } // namespace disc

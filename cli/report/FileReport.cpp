@@ -47,6 +47,7 @@ public:
     void Build();
     void TimeChapters(const std::vector<disc::CellPlace> &vCells);
     void TimeMissing();
+    void TimeFindings();
 
 private:
     void SortMarks();
@@ -277,6 +278,22 @@ void Builder::TimeChapters(const std::vector<disc::CellPlace> &vCells)
         m_report.vChapterTimes.push_back(TimeAt(llStart));
 }
 
+// A finding's sector is placed between the marks as salvage's packs are;
+// one in a stretch the repair leaves out, where playback goes on past it,
+// as the stretch is.
+void Builder::TimeFindings()
+{
+    for (ReportNavigation &n : m_report.vNavigation) {
+        if (!n.finding.bInStream)
+            continue;
+        const int64_t llOffset = n.finding.llSector * 2048;
+        n.dTime = TimeAt(llOffset);
+        for (const DamageStretch &s : m_report.vStretches)
+            if (llOffset >= s.llOffset && llOffset < s.llOffset + s.llLength)
+                n.dTime = s.dTime;
+    }
+}
+
 } // namespace
 
 static TitlePlace PlaceOf(const std::vector<disc::CellPlace> &vCells, int64_t llOffset)
@@ -330,6 +347,8 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
     report.llDiscontinuities = r.stats.llDiscontinuities;
     report.llPaddingBytes = r.salvage.llPaddingBytes;
     report.salvage = r.salvage;
+    for (const NavigationFinding &f : item.vNavigation)
+        report.vNavigation.push_back(ReportNavigation{f, 0});
     if (!report.bFound) {
         // A file the engine read without finding a cell would drop every byte.
         report.llBytesDropped = r.llSize;
@@ -339,6 +358,7 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
     report.nPlaces = 0;
     builder.Build();
     builder.TimeMissing();
+    builder.TimeFindings();
     if (report.bTimed)
         builder.TimeChapters(item.vCells);
     PlaceAll(item.vCells, report);

@@ -43,6 +43,25 @@ static std::string MissingJson(const std::vector<DamageStretch> &vMissing)
     return s + "]";
 }
 
+// A disc's findings, only where there are any: a record without them is
+// as it always was.
+static std::string NavigationJson(const FileReport &r)
+{
+    if (r.vNavigation.empty())
+        return std::string();
+    const std::string strNull = "null";
+    std::string s = ",\n     \"navigation\": [";
+    for (size_t i = 0; i < r.vNavigation.size(); ++i) {
+        const NavigationFinding &f = r.vNavigation[i].finding;
+        s += std::string(i ? ", " : "") + "{\"kind\": \"" + f.pszKind + "\", \"file\": " + JsonString(f.strFile) +
+             ", \"sector\": " + (f.llSector >= 0 ? JsonNumber(f.llSector) : strNull) +
+             ", \"offset\": " + (f.bInStream ? JsonNumber(f.llSector * 2048) : strNull) +
+             ", \"title_seconds\": " + (f.dTitleSeconds >= 0 ? JsonSeconds(f.dTitleSeconds) : strNull) +
+             Place(f.place) + ", \"text\": " + JsonString(f.strText) + "}";
+    }
+    return s + "]";
+}
+
 std::string FileReportJson(const FileReport &r, bool bSalvage)
 {
     const std::string strNull = "null";
@@ -78,6 +97,7 @@ std::string FileReportJson(const FileReport &r, bool bSalvage)
              ", \"sectors\": " + JsonNumber(u.llLength / 2048) + Times(u.dTime, u.dLost, u.place) + "}";
     }
     s += "]" + MissingJson(r.vMissing);
+    s += NavigationJson(r);
     if (bSalvage)
         s += ",\n     \"salvage\": " + SalvageJson(r);
     if (r.bHasResult)

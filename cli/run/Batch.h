@@ -15,6 +15,7 @@
 #include "CellMap.h"
 #include "DamageStretch.h"
 #include "MachineProgress.h"
+#include "NavigationCheck.h"
 #include "ProgressBar.h"
 #include "RepairRun.h"
 #include "SourceFile.h"
@@ -55,6 +56,8 @@ struct BatchItem {
     std::vector<DamageStretch> vMissing;
     std::string strIncomplete;
     bool bNothingToRead = false;
+    // What the navigation check of a disc's scan found that belongs here.
+    std::vector<NavigationFinding> vNavigation;
 
     int nStatus = 0;         // exit status of this file
     std::string strMessage;  // what went wrong, when nStatus is not 0

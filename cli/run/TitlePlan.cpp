@@ -2,11 +2,8 @@
 #include "TitlePlan.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
 
 #include "CellMap.h"
 #include "Disc.h"
@@ -18,6 +15,7 @@
 #include "commands/Commands.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
+#include "platform/PathSyntax.h"
 
 namespace pellicor {
 namespace cli {
@@ -30,15 +28,13 @@ static int Tell(int nStatus, const std::string &strMessage)
     return nStatus;
 }
 
-// The path with every link and dot resolved; empty when it cannot be.
-static std::string Resolved(const std::string &strPath)
+// True when strPath is strFolder or lies inside it; both resolved.
+static bool IsWithin(const std::string &strPath, const std::string &strFolder)
 {
-    char *psz = realpath(strPath.c_str(), nullptr);
-    if (!psz)
-        return std::string();
-    const std::string s = psz;
-    std::free(psz);
-    return s;
+    if (strPath.compare(0, strFolder.size(), strFolder) != 0)
+        return false;
+    return strPath.size() == strFolder.size() || IsPathSeparator(strPath[strFolder.size()]) ||
+           (!strFolder.empty() && IsPathSeparator(strFolder.back()));
 }
 
 static std::string NameList(const std::vector<std::string> &v)
@@ -64,20 +60,19 @@ bool TitlePlan::IsDiscSource(const std::string &strPath)
 int TitlePlan::PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot)
 {
     const std::string strName = Printable(strTargetDir);
-    struct stat st;
-    if (stat(strTargetDir.c_str(), &st) != 0) {
+    PathInfo info;
+    if (Examine(strTargetDir, info) != 0) {
         if (const int nErr = MakeFolder(strTargetDir))
             return Tell(EXIT_TARGET, "cannot make the folder " + strName + ": " + ErrorText(nErr));
-    } else if (!S_ISDIR(st.st_mode)) {
+    } else if (!info.bFolder) {
         return Tell(EXIT_TARGET, "cannot write into " + strName +
                                      ": it is not a folder; a disc's title sets are repaired into a folder");
     }
     // The source is only read: nothing is written inside the folder the
     // disc is read from.
-    const std::string strTarget = Resolved(strTargetDir);
-    const std::string strSource = Resolved(strRoot);
-    if (!strSource.empty() && !strTarget.empty() &&
-        (strTarget == strSource || strTarget.compare(0, strSource.size() + 1, strSource + "/") == 0))
+    const std::string strTarget = ResolvedPath(strTargetDir);
+    const std::string strSource = ResolvedPath(strRoot);
+    if (!strSource.empty() && !strTarget.empty() && IsWithin(strTarget, strSource))
         return Tell(EXIT_TARGET, "refusing to write into " + strName + ": it lies inside the source " +
                                      Printable(strRoot) + ", which is only read; choose a folder outside it");
     return EXIT_OK;

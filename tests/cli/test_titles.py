@@ -48,6 +48,19 @@ def sha256(path):
     return h.hexdigest()
 
 
+def without_ifos(image):
+    """The image with every IFO and BUP overwritten: each pack that begins
+    with an IFO's signature."""
+    noifo = bytearray(image)
+    for signature in (b"DVDVIDEO-VTS", b"DVDVIDEO-VMG"):
+        at = noifo.find(signature)
+        while at >= 0:
+            if at % PACK == 0:
+                noifo[at:at + PACK] = b"\xa5" * PACK
+            at = noifo.find(signature, at + 1)
+    return bytes(noifo)
+
+
 def video_timing(path):
     """The video stream's duration (first PTS to the end of the last frame)
     and its packets' DTS in file order, from ffprobe."""
@@ -306,14 +319,7 @@ class BadInputTest(Titles):
         os.remove(self.parts(gap)[1])
         nofirst = self.copy_folder("nofirst")
         os.remove(self.parts(nofirst)[0])
-        noifo = bytearray(image)
-        for signature in (b"DVDVIDEO-VTS", b"DVDVIDEO-VMG"):
-            at = noifo.find(signature)
-            while at >= 0:
-                if at % PACK == 0:
-                    noifo[at:at + PACK] = b"\xa5" * PACK
-                at = noifo.find(signature, at + 1)
-        write(self.path("noifo.iso"), bytes(noifo))
+        write(self.path("noifo.iso"), without_ifos(image))
         title = read(self.title)
         cases = [
             # command, status, a line of stderr, the title set's output (None:
@@ -579,7 +585,7 @@ class ListScanTest(Titles):
         code, out, err = run(["scan", gap])
         self.assertIn(f"  missing at {at}: {length} bytes, a part of the title set is missing (0:00:1", out)
         self.assertIn(", title 1 chapter 2 cell 2)\n", out)
-        self.assertRegex(out, r"lost about 1[56]\.\d s of 0:24 in 1 place\n")
+        self.assertRegex(out, r"lost about 1[56]\.\d s of 0:24 in 1 place[,\n]")
         self.assertIn("pellicor: a title set is incomplete (told above); --allow-gaps takes what is there", err)
         # A repair's record tells the status the command exits with.
         code, out, err = run(["repair", "--json", gap, self.path("out")])
