@@ -221,8 +221,10 @@ OpenFailure Disc::Open(const std::string &strPath, std::string &strError)
         if (!ListFolder(strVideoTs, strError))
             return OPEN_CANNOT_READ;
         if (m_vStreams.empty()) {
-            strError = strPath + " is not a DVD-Video folder: it holds no VIDEO_TS folder and no VOB files "
-                                 "(VIDEO_TS.VOB, VTS_nn_n.VOB)";
+            strError = strPath + " is not a DVD-Video folder: " +
+                       (strVideoTs == strPath ? std::string("it holds no VIDEO_TS folder and no VOB files")
+                                              : "its " + BaseName(strVideoTs) + " folder holds no VOB files") +
+                       " (VIDEO_TS.VOB, VTS_nn_n.VOB)";
             return OPEN_NOT_A_DISC;
         }
         return OPEN_OK;

@@ -32,6 +32,7 @@ static MapTrack TrackFromItem(const BatchItem &item)
     t.llSize = r.llSize;
     if (item.nStatus != EXIT_OK)
         t.vSummary.push_back(item.strMessage);
+    t.vStretches = r.vMissing;
     if (!r.bEngineRan)
         return t;
     if (!r.bFound) {

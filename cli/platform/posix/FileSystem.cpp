@@ -122,10 +122,12 @@ void CopyAccess(const std::string &strFrom, const std::string &strTo)
     chmod(strTo.c_str(), st.st_mode & 07777);
 }
 
-bool IsDanglingLink(const std::string &strPath)
+BrokenLink BrokenLinkAt(const std::string &strPath)
 {
     struct stat st;
-    return lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(strPath.c_str(), &st) != 0;
+    if (lstat(strPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || stat(strPath.c_str(), &st) == 0)
+        return LINK_NOT_BROKEN;
+    return errno == ELOOP ? LINK_IN_A_LOOP : LINK_TO_NOTHING;
 }
 
 intptr_t HoldFolder(const std::string &strFolder)

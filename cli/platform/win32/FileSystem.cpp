@@ -168,9 +168,9 @@ void CopyAccess(const std::string &, const std::string &) {}
 
 // Windows links are rare in what this command is given, and MoveFileExW
 // replaces a link itself: nothing to tell apart.
-bool IsDanglingLink(const std::string &)
+BrokenLink BrokenLinkAt(const std::string &)
 {
-    return false;
+    return LINK_NOT_BROKEN;
 }
 
 // A folder of a run that was killed stays; nothing tells it from a live
