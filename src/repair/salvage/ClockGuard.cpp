@@ -22,6 +22,7 @@ void ClockGuard::Reset()
     m_nStreamRate = 0;
     m_bHasPrev = false;
     m_bAnyStamp = false;
+    m_bKeepClock = false;
     std::memset(m_abSeen, 0, sizeof m_abSeen);
 }
 
@@ -145,7 +146,12 @@ GuardReport ClockGuard::Keep(uint8_t *p, const uint8_t *pNext, const uint8_t *pA
 
     r.nStampsDropped = DropFarStamps(p, llScr);
 
-    if (IsDiscontinuity(m_llPrevScr, llScr)) {
+    const bool bJump = IsDiscontinuity(m_llPrevScr, llScr);
+    if (bJump && m_bKeepClock) {
+        r.bDiscontinuity = true;
+        r.llPrevScr = m_llPrevScr;
+        r.llScr = llScr;
+    } else if (bJump) {
         const int64_t llDuration = PackDuration(DiscontinuityRate(m_nPrevRate, nRate));
         // The offset that makes the SCR go on from the last one written.
         const int64_t llScrOffset = m_llPrevOutScr + llDuration - llScr + 1;

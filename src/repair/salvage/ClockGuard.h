@@ -44,7 +44,11 @@ struct GuardReport {
 class ClockGuard {
 public:
     ClockGuard() { Reset(); }
+    // Also goes back to re-stamping jumps.
     void Reset();
+    // Kept, a new clock is told but never re-stamped: only the mends of
+    // single clock fields apply.
+    void SetKeepClock(bool bKeepClock) { m_bKeepClock = bKeepClock; }
 
     // True when keeping p (before any doubt of its SCR) starts a new clock
     // after stamps were seen: Keep then wants to look ahead.
@@ -77,6 +81,7 @@ private:
     int32_t m_nStreamRate; // the last allowed rate seen; 0 before one
     bool m_bHasPrev;
     bool m_bAnyStamp;
+    bool m_bKeepClock;
     // Per stream, in the target's time (unwrapped): the last decode stamp
     // and the step to it from the one before.
     bool m_abSeen[STREAM_KEYS];
