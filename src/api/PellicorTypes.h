@@ -223,7 +223,9 @@ typedef struct PellicorExtSettings {
      * passed is left out. The clock is kept as the source has it: jumps are
      * told and counted, never re-stamped (the IFO's and navigation packs'
      * times refer to it); salvage's mends of single clock fields still
-     * apply. Off (the default), the copy is the plain one. */
+     * apply, and without salvage an SCR out of order with both neighbours,
+     * which agree, is set to follow the one before: a bit error, not a new
+     * clock. Off (the default), the copy is the plain one. */
     int32_t bKeepLayout;
     /* With the layout kept, the target's length in sectors, the end padded
      * up to it; 0 (the default) takes the source's length rounded up to

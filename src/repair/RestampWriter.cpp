@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "Restamp.h"
 #include "VOBFileRepair.h"
+#include "salvage/ClockGuard.h"
 
 namespace pellicor {
 
@@ -42,8 +43,10 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
     // Kept, the clock starts at the first pack's own SCR: that pack then
     // follows itself and is never a jump.
     bool bFirstPack = m_run.m_settings.bKeepClock;
-    // A kept layout keeps the clock its IFO and navigation times refer to.
+    // A kept layout keeps the clock its IFO and navigation times refer to;
+    // only a lone SCR that a bit error moved is mended, as salvage does.
     const bool bRestamp = !m_run.m_settings.bKeepLayout;
+    bool bHasPrev = false;
 
     for (;;) {
         int64_t llPackPos = 0;
@@ -51,8 +54,16 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
         if (!p)
             break;
 
-        const int64_t llScr = ReadScr(p);
+        int64_t llScr = ReadScr(p);
         const int32_t nRate = ReadMuxRate(p);
+        const uint8_t *pNext = p + PACK_SIZE;
+        int64_t llFixed;
+        if (!bRestamp && bHasPrev && pNext + PACK_SIZE <= m_run.m_window.Data() + m_run.m_window.Length() &&
+            IsValidPack(pNext) && MendLoneScr(llPrevScr, nPrevRate, llScr, ReadScr(pNext), &llFixed)) {
+            WriteScr(p, llFixed);
+            llScr = llFixed;
+        }
+        bHasPrev = true;
         if (bFirstPack) {
             llPrevScr = llScr;
             nPrevRate = nRate;

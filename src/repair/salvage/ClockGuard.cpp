@@ -132,12 +132,8 @@ GuardReport ClockGuard::Keep(uint8_t *p, const uint8_t *pNext, const uint8_t *pA
 
     int64_t llScr = ReadScr(p);
     if (m_bHasPrev && pNext) {
-        const int64_t llNext = ReadScr(pNext);
-        const bool bAgree = llNext >= m_llPrevScr && llNext - m_llPrevScr <= SCR_NEIGHBOUR_AGREEMENT;
-        if (bAgree && (IsDiscontinuity(m_llPrevScr, llScr) || IsDiscontinuity(llScr, llNext))) {
-            int64_t llFixed = m_llPrevScr + PackDuration(m_nPrevRate);
-            if (llFixed > llNext)
-                llFixed = llNext;
+        int64_t llFixed;
+        if (MendLoneScr(m_llPrevScr, m_nPrevRate, llScr, ReadScr(pNext), &llFixed)) {
             WriteScr(p, llFixed);
             llScr = llFixed;
             r.bScrCorrected = true;
