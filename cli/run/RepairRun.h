@@ -78,6 +78,13 @@ public:
         if (bKeep)
             m_engine.nClockStart = PELLICOR_EXT_CLOCK_KEEP;
     }
+    // llSectors 0 or more: every sector keeps its place, the target padded
+    // up to that many (0: the source's length); negative: the plain copy.
+    void KeepLayout(int64_t llSectors)
+    {
+        m_engine.bKeepLayout = llSectors >= 0;
+        m_engine.llLayoutSectors = llSectors > 0 ? llSectors : 0;
+    }
     // False when the engine could not make the job.
     bool Start();
     // True once the run has ended, by success or failure; never blocks.

@@ -343,16 +343,7 @@ TEST_P(DamagedDisc, IsFoundAndMendedUntilItPlaysAsTheCleanDisc)
     EXPECT_TRUE(SamePlaying(clean, Transcript(dir / "out.iso"), strWhy)) << strWhy;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<DamageCase> &info)
-{
-    std::string s;
-    for (const char *p = info.param.pszName; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p)))
-            s += *p;
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, DamagedDisc, ::testing::ValuesIn(kDamage), CaseName);
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedDisc, ::testing::ValuesIn(kDamage), CaseName<DamageCase>);
 
 TEST(NavigationCheck, TellsTheCleanDiscPlaysAsThePlayerSays)
 {
