@@ -45,6 +45,7 @@ struct RunResult {
     int64_t llFirstCell; // -1 when none was found
     PellicorExtStats stats;
     PellicorExtSalvageStats salvage;    // all zero without salvage
+    PellicorExtLayoutStats layout;      // all zero without the layout kept
     PellicorExtError error;             // where the run failed, and the OS's reason
     std::vector<DamageStretch> vDamage; // between packs, in source order
     std::vector<JumpRecord> vJumps;
