@@ -5,13 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <sys/stat.h>
 
 #include "CellMap.h"
 #include "DvdNavigation.h"
 #include "ExitStatus.h"
-#include "IfoFiles.h"
 #include "JoinedSource.h"
 #include "PartsTarget.h"
 #include "PathText.h"
@@ -197,9 +195,7 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
 int TitlePlan::ChoosePairs(const disc::Disc &disc, const std::string &strSource)
 {
     m_strDvdSource = disc.Path();
-    std::set<int> sTitleSets = {0};
     for (const disc::StreamInfo &info : disc.Streams()) {
-        sTitleSets.insert(info.nTitleSet);
         // The parts after a gap would move from their sectors.
         const std::vector<std::string> vMissing = info.MissingParts();
         if (!vMissing.empty())
@@ -208,18 +204,15 @@ int TitlePlan::ChoosePairs(const disc::Disc &disc, const std::string &strSource)
                                              " missing, so no disc that plays can be written from it; "
                                              "'pellicor repair DISC DIR' repairs what is there");
     }
-    for (int nTitleSet : sTitleSets) {
-        disc::IfoChoice choice;
-        disc::ChooseIfo(m_strDvdSource, nTitleSet, choice);
-        if (choice.outcome.Lost())
-            return Tell(EXIT_NO_NAVIGATION, Printable(strSource) + ": " + disc::InfoFileName(nTitleSet, false) +
-                                                " and " + disc::InfoFileName(nTitleSet, true) +
-                                                " are both lost, and a player cannot navigate the disc "
-                                                "without one of them; 'pellicor repair DISC DIR' repairs its "
-                                                "streams");
+    std::string strError;
+    if (!disc::ChooseIfoPairs(m_strDvdSource, m_vPairs, strError))
+        return Tell(EXIT_NO_NAVIGATION, Printable(strError) +
+                                            ", and a player cannot navigate the disc without one of them; "
+                                            "'pellicor repair DISC DIR' repairs its streams");
+    for (const disc::IfoChoice &choice : m_vPairs) {
         disc::VobExtents extents;
-        if (disc::ReadVobExtents(choice.strBytes, nTitleSet, extents))
-            m_mExtents[nTitleSet] = extents;
+        if (disc::ReadVobExtents(choice.strBytes, choice.outcome.nTitleSet, extents))
+            m_mExtents[choice.outcome.nTitleSet] = extents;
     }
     return EXIT_OK;
 }
@@ -262,9 +255,8 @@ int TitlePlan::WriteNavigation(int nStatus, bool bQuiet)
 {
     if (nStatus != EXIT_OK)
         return nStatus;
-    std::vector<disc::IfoPairOutcome> vPairs;
     std::string strError;
-    if (!disc::CopyIfoPairs(m_strDvdSource, m_strVideoTs, vPairs, strError))
+    if (!disc::WriteIfoPairs(m_vPairs, m_strVideoTs, strError))
         return Tell(EXIT_WRITE, Printable(strError));
     std::vector<disc::NavMendOutcome> vMends;
     if (!disc::MendNavigation(m_strVideoTs, vMends, strError))
@@ -272,7 +264,8 @@ int TitlePlan::WriteNavigation(int nStatus, bool bQuiet)
     if (bQuiet)
         return EXIT_OK;
     std::printf("%s: written to play as the disc\n", Printable(m_strVideoTs).c_str());
-    for (const disc::IfoPairOutcome &pair : vPairs) {
+    for (const disc::IfoChoice &choice : m_vPairs) {
+        const disc::IfoPairOutcome &pair = choice.outcome;
         const std::string strIfo = disc::InfoFileName(pair.nTitleSet, false);
         const std::string strBup = disc::InfoFileName(pair.nTitleSet, true);
         if (!pair.bIdentical)

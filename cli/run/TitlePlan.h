@@ -14,6 +14,7 @@
 
 #include "Batch.h"
 #include "Disc.h"
+#include "IfoPair.h"
 #include "Stream.h"
 #include "VobExtents.h"
 #include "commands/Options.h"
@@ -60,10 +61,12 @@ private:
 
     std::vector<std::unique_ptr<disc::Stream>> m_vStreams;
     bool m_bIncomplete = false;
-    // --dvd: the disc and where its VIDEO_TS is written, and the VOB
-    // lengths each title set's kept IFO gives (by title set, 0 the disc's).
+    // --dvd: the disc and where its VIDEO_TS is written, the IFO pairs
+    // chosen, and the VOB lengths each title set's kept IFO gives (by
+    // title set, 0 the disc's).
     std::string m_strDvdSource;
     std::string m_strVideoTs;
+    std::vector<disc::IfoChoice> m_vPairs;
     std::map<int, disc::VobExtents> m_mExtents;
 };
 

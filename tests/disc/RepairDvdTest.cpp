@@ -261,8 +261,9 @@ TEST(RepairDvdRefusal, BothCopiesOfAnIfoLostIsRefusedWritingNothing)
     const CommandOutcome repair = Pellicor({"repair", "--dvd", (dir / "disc").string(), (dir / "out").string()});
     EXPECT_EQ(repair.nStatus, 12);
     EXPECT_EQ(repair.strOut, "pellicor: " + (dir / "disc").string() +
-                                 ": VTS_02_0.IFO and VTS_02_0.BUP are both lost, and a player cannot navigate the "
-                                 "disc without one of them; 'pellicor repair DISC DIR' repairs its streams\n");
+                                 ": both VTS_02_0.IFO and VTS_02_0.BUP are unreadable or damaged beyond use, and a "
+                                 "player cannot navigate the disc without one of them; 'pellicor repair DISC DIR' "
+                                 "repairs its streams\n");
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
