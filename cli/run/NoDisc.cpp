@@ -51,6 +51,11 @@ int TitlePlan::Finish(int nStatus, bool) const
     return nStatus;
 }
 
+int TitlePlan::WriteNavigation(int nStatus, bool)
+{
+    return nStatus;
+}
+
 int CheckDiscNavigation(const std::string &, bool, std::vector<std::unique_ptr<BatchItem>> &, size_t)
 {
     return EXIT_OK;
