@@ -286,6 +286,31 @@ TEST(RepairDvdRescue, WritesTheMapsBesideTheDiscFolder)
     EXPECT_FALSE(fs::exists(dir / "out" / "VIDEO_TS" / "VTS_01.VOB.map"));
 }
 
+// The reports of a --dvd run are those of any repair: a JSON record per
+// stream with its target, and the damage map page, beside the disc folder.
+TEST(RepairDvdReports, GiveARecordPerStreamAndThePage)
+{
+    SKIP_WITHOUT_NAV_DISC();
+    TempDir dir;
+    const fs::path disc = CopyCleanDisc(dir / "disc");
+    ZeroBytes(disc / "VTS_01_1.VOB", 1100 * kSector, 5 * kSector);
+    const fs::path page = dir / "map.html";
+    const CommandOutcome repair = Pellicor(
+        {"repair", "--dvd", "--json", "--report", page.string(), (dir / "disc").string(), (dir / "out").string()});
+    ASSERT_EQ(repair.nStatus, 0) << repair.strOut;
+    for (const char *pszTarget : {"VIDEO_TS.VOB\"", "VTS_01_*.VOB\"", "VTS_02_*.VOB\""})
+        EXPECT_NE(
+            repair.strOut.find(std::string("\"target\": \"") + (dir / "out" / "VIDEO_TS").string() + "/" + pszTarget),
+            std::string::npos)
+            << pszTarget << "\n"
+            << repair.strOut;
+    EXPECT_NE(repair.strOut.find("\"offset\": " + std::to_string(1100 * kSector)), std::string::npos) << repair.strOut;
+    // The JSON alone goes to stdout: the navigation pass's lines do not.
+    EXPECT_EQ(repair.strOut.find("NAV packs"), std::string::npos);
+    const Bytes html = ReadBytes(page);
+    EXPECT_NE(std::string(html.begin(), html.end()).find(":VTS_01"), std::string::npos);
+}
+
 } // namespace
 } // namespace test
 } // namespace pellicor
