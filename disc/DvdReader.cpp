@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "DvdReader.h"
 
+#include "platform/PathKind.h"
+
 namespace pellicor {
 namespace disc {
 
@@ -9,7 +11,7 @@ static void DiscardLog(void *, dvd_logger_level_t, const char *, va_list) {}
 DvdReaderPtr OpenDvdReader(const std::string &strPath)
 {
     static const dvd_logger_cb kQuiet = {&DiscardLog};
-    return DvdReaderPtr(DVDOpen2(nullptr, &kQuiet, strPath.c_str()));
+    return DvdReaderPtr(DVDOpen2(nullptr, &kQuiet, DiscLibraryPath(strPath).c_str()));
 }
 
 } // namespace disc

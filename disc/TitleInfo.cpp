@@ -29,27 +29,30 @@ static int64_t PlaybackMillis(const dvd_time_t &t)
 }
 
 // The IFO is read in a child process (Isolated.h): a damaged one can
-// make the disc library read past its buffers. Each title comes back as
-// its two numbers.
+// make the disc library read past its buffers.
 static bool ReadTitleInfoHere(const std::string &strPath, int nTitleSet, std::vector<TitleInfo> &vTitles);
+
+// The child's side: each title as its two numbers.
+static bool WriteTitleInfoHere(const std::string &strPath, int nTitleSet, int nFd)
+{
+    std::vector<TitleInfo> vHere;
+    if (!ReadTitleInfoHere(strPath, nTitleSet, vHere))
+        return false;
+    for (const TitleInfo &t : vHere) {
+        const int64_t a[2] = {t.nChapters, t.llMillis};
+        if (!WriteAll(nFd, a, sizeof a))
+            return false;
+    }
+    return true;
+}
+
+static const IsolatedJob kTitleInfoJob("title-info", &WriteTitleInfoHere);
 
 bool ReadTitleInfo(const std::string &strPath, int nTitleSet, std::vector<TitleInfo> &vTitles)
 {
     vTitles.clear();
     std::vector<int64_t> v;
-    if (nTitleSet < 1 || !RunIsolatedNumbers(
-                             [&](int nFd) {
-                                 std::vector<TitleInfo> vHere;
-                                 if (!ReadTitleInfoHere(strPath, nTitleSet, vHere))
-                                     return false;
-                                 for (const TitleInfo &t : vHere) {
-                                     const int64_t a[2] = {t.nChapters, t.llMillis};
-                                     if (!WriteAll(nFd, a, sizeof a))
-                                         return false;
-                                 }
-                                 return true;
-                             },
-                             v))
+    if (nTitleSet < 1 || !RunIsolatedNumbers(kTitleInfoJob, strPath, nTitleSet, v))
         return false;
     for (size_t i = 0; i + 1 < v.size(); i += 2) {
         TitleInfo t;

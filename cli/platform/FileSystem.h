@@ -41,6 +41,11 @@ int Examine(const std::string &strPath, PathInfo &info);
 // 0 when strPath is a folder, else the error number; something other than
 // a folder gives the one ErrorText tells as "not a directory".
 int ExamineFolder(const std::string &strPath);
+// Makes the folder strPath: 0, or the error number.
+int MakeFolder(const std::string &strPath);
+// strPath with every link and dot resolved, or empty when it cannot be:
+// two names of one folder resolve alike.
+std::string ResolvedPath(const std::string &strPath);
 // Makes a new folder named strPrefix and six random characters (on POSIX
 // one only this user may enter): 0 with its name in strFolder, or the
 // error number.

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "TitlePlan.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
 
 #include "CellMap.h"
 #include "DvdNavigation.h"
@@ -15,6 +12,7 @@
 #include "PathText.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
+#include "platform/PathSyntax.h"
 
 namespace pellicor {
 namespace cli {
@@ -27,15 +25,13 @@ static int Tell(int nStatus, const std::string &strMessage)
     return nStatus;
 }
 
-// The path with every link and dot resolved; empty when it cannot be.
-static std::string Resolved(const std::string &strPath)
+// True when strPath is strFolder or lies inside it; both resolved.
+static bool IsWithin(const std::string &strPath, const std::string &strFolder)
 {
-    char *psz = realpath(strPath.c_str(), nullptr);
-    if (!psz)
-        return std::string();
-    const std::string s = psz;
-    std::free(psz);
-    return s;
+    if (strPath.compare(0, strFolder.size(), strFolder) != 0)
+        return false;
+    return strPath.size() == strFolder.size() || IsPathSeparator(strPath[strFolder.size()]) ||
+           (!strFolder.empty() && IsPathSeparator(strFolder.back()));
 }
 
 static std::string NameList(const std::vector<std::string> &v)
@@ -61,22 +57,19 @@ bool TitlePlan::IsDiscSource(const std::string &strPath)
 int TitlePlan::PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot)
 {
     const std::string strName = Printable(strTargetDir);
-    struct stat st;
-    if (stat(strTargetDir.c_str(), &st) != 0) {
-        if (mkdir(strTargetDir.c_str(), 0777) != 0) {
-            const int nErr = errno;
+    PathInfo info;
+    if (Examine(strTargetDir, info) != 0) {
+        if (const int nErr = MakeFolder(strTargetDir))
             return Tell(EXIT_TARGET, "cannot make the folder " + strName + ": " + ErrorText(nErr));
-        }
-    } else if (!S_ISDIR(st.st_mode)) {
+    } else if (!info.bFolder) {
         return Tell(EXIT_TARGET, "cannot write into " + strName +
                                      ": it is not a folder; a disc's title sets are repaired into a folder");
     }
     // The source is only read: nothing is written inside the folder the
     // disc is read from.
-    const std::string strTarget = Resolved(strTargetDir);
-    const std::string strSource = Resolved(strRoot);
-    if (!strSource.empty() && !strTarget.empty() &&
-        (strTarget == strSource || strTarget.compare(0, strSource.size() + 1, strSource + "/") == 0))
+    const std::string strTarget = ResolvedPath(strTargetDir);
+    const std::string strSource = ResolvedPath(strRoot);
+    if (!strSource.empty() && !strTarget.empty() && IsWithin(strTarget, strSource))
         return Tell(EXIT_TARGET, "refusing to write into " + strName + ": it lies inside the source " +
                                      Printable(strRoot) + ", which is only read; choose a folder outside it");
     return EXIT_OK;
@@ -105,10 +98,8 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
     std::string strOutDir = strTargetDir;
     if (bDvd) {
         m_strVideoTs = strTargetDir + "/VIDEO_TS";
-        if (mkdir(m_strVideoTs.c_str(), 0777) != 0 && errno != EEXIST) {
-            const int nErr = errno;
-            return Tell(EXIT_TARGET, "cannot make the folder " + Printable(m_strVideoTs) + ": " + ErrorText(nErr));
-        }
+        if (const int nStatus = PrepareTargetDir(m_strVideoTs, disc.Root()))
+            return nStatus;
         strOutDir = m_strVideoTs;
     }
     // A target must never be the image itself, whatever it is called.

@@ -48,6 +48,19 @@ def sha256(path):
     return h.hexdigest()
 
 
+def without_ifos(image):
+    """The image with every IFO and BUP overwritten: each pack that begins
+    with an IFO's signature."""
+    noifo = bytearray(image)
+    for signature in (b"DVDVIDEO-VTS", b"DVDVIDEO-VMG"):
+        at = noifo.find(signature)
+        while at >= 0:
+            if at % PACK == 0:
+                noifo[at:at + PACK] = b"\xa5" * PACK
+            at = noifo.find(signature, at + 1)
+    return bytes(noifo)
+
+
 def video_timing(path):
     """The video stream's duration (first PTS to the end of the last frame)
     and its packets' DTS in file order, from ffprobe."""
@@ -285,14 +298,7 @@ class BadInputTest(Titles):
         os.remove(self.parts(gap)[1])
         nofirst = self.copy_folder("nofirst")
         os.remove(self.parts(nofirst)[0])
-        noifo = bytearray(image)
-        for signature in (b"DVDVIDEO-VTS", b"DVDVIDEO-VMG"):
-            at = noifo.find(signature)
-            while at >= 0:
-                if at % PACK == 0:
-                    noifo[at:at + PACK] = b"\xa5" * PACK
-                at = noifo.find(signature, at + 1)
-        write(self.path("noifo.iso"), bytes(noifo))
+        write(self.path("noifo.iso"), without_ifos(image))
         title = read(self.title)
         cases = [
             # command, status, a line of stderr, the title set's output (None:

@@ -30,6 +30,21 @@ int ExamineFolder(const std::string &strPath)
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+int MakeFolder(const std::string &strPath)
+{
+    return mkdir(strPath.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+std::string ResolvedPath(const std::string &strPath)
+{
+    char *psz = realpath(strPath.c_str(), nullptr);
+    if (!psz)
+        return std::string();
+    const std::string s = psz;
+    std::free(psz);
+    return s;
+}
+
 int MakeUniqueFolder(const std::string &strPrefix, std::string &strFolder)
 {
     std::string strTemplate = strPrefix + "XXXXXX";
