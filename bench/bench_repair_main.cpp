@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Zlib
 // The benchmarks' own repair driver, for machines where the pellicor
 // command is not built. It takes the command's repair syntax:
-//   pellicor_bench_repair repair [--quiet] [--force] SRC DST
-//   pellicor_bench_repair repair [--quiet] [--force] -o OUTDIR [-j N] FILE...
-// Diagnostic lines are hidden with --quiet. Paths are taken as ASCII. Exit
+//   pellicor_bench_repair repair [--quiet] [--force] [--keep-layout] SRC DST
+//   pellicor_bench_repair repair [--quiet] [--force] [--keep-layout] -o OUTDIR [-j N] FILE...
+// Diagnostic lines are hidden with --quiet; --keep-layout keeps every
+// sector in its place (bKeepLayout), to time that copy against the plain
+// one through the same driver. Paths are taken as ASCII. Exit
 // status 0 when every job ended with REPAIR_OK, 1 otherwise, 2 on misuse.
 #include <chrono>
 #include <cstdio>
@@ -48,24 +50,25 @@ std::string BaseName(const std::string &path)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: pellicor_bench_repair repair [--quiet] [--force] SRC DST\n"
-                         "       pellicor_bench_repair repair [--quiet] [--force] -o OUTDIR [-j N] FILE...\n");
+    std::fprintf(stderr, "usage: pellicor_bench_repair repair [--quiet] [--force] [--keep-layout] SRC DST\n"
+                         "       pellicor_bench_repair repair [--quiet] [--force] [--keep-layout] -o OUTDIR [-j N] "
+                         "FILE...\n");
     return 2;
 }
 
-bool StartTask(Task *pTask, bool bQuiet)
+bool StartTask(Task *pTask, bool bQuiet, bool bKeepLayout)
 {
     pTask->src16 = Widen(pTask->src);
     pTask->dst16 = Widen(pTask->dst);
     pTask->hJob = Pellicor_Init(pTask->src16.c_str(), pTask->dst16.c_str());
     if (!pTask->hJob)
         return false;
-    if (bQuiet) {
-        PellicorExtSettings settings;
-        PellicorExt_DefaultSettings(&settings);
+    PellicorExtSettings settings;
+    PellicorExt_DefaultSettings(&settings);
+    if (bQuiet)
         settings.pfnDiagnostic = nullptr;
-        PellicorExt_Configure(pTask->hJob, &settings);
-    }
+    settings.bKeepLayout = bKeepLayout ? 1 : 0;
+    PellicorExt_Configure(pTask->hJob, &settings);
     StartRepair(pTask->hJob);
     return true;
 }
@@ -90,7 +93,7 @@ int main(int argc, char **argv)
 {
     if (argc < 2 || std::strcmp(argv[1], "repair") != 0)
         return Usage();
-    bool bQuiet = false, bForce = false;
+    bool bQuiet = false, bForce = false, bKeepLayout = false;
     std::string outDir;
     int nJobs = 1;
     std::vector<std::string> args;
@@ -99,6 +102,8 @@ int main(int argc, char **argv)
             bQuiet = true;
         else if (!std::strcmp(argv[i], "--force"))
             bForce = true;
+        else if (!std::strcmp(argv[i], "--keep-layout"))
+            bKeepLayout = true;
         else if (!std::strcmp(argv[i], "-o") && i + 1 < argc)
             outDir = argv[++i];
         else if (!std::strcmp(argv[i], "-j") && i + 1 < argc)
@@ -135,7 +140,7 @@ int main(int argc, char **argv)
     while (nDone < tasks.size()) {
         while (running.size() < size_t(nJobs) && nNext < tasks.size()) {
             Task *pTask = &tasks[nNext++];
-            if (StartTask(pTask, bQuiet)) {
+            if (StartTask(pTask, bQuiet, bKeepLayout)) {
                 running.push_back(pTask);
             } else {
                 std::fprintf(stderr, "%s: out of memory\n", pTask->src.c_str());

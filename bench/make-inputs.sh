@@ -12,6 +12,10 @@
 #   adversarial-2x.bin the same, 512 MiB
 #   title/VIDEO_TS/    clean.vob cut into three title VOBs at pack boundaries
 #   title.iso          a UDF image of that folder
+#   dvd/VIDEO_TS/      a disc authored by dvdauthor: one title set of about
+#                      1.1 GB (60 s of test picture and tone, once per chapter),
+#                      in parts of at most 1 GiB
+#   dvd-half/VIDEO_TS/ the same with half as many chapters
 # Files already there are kept. DIR must be on a disk, not on tmpfs.
 #   make-inputs.sh DIR
 set -euo pipefail
@@ -77,5 +81,34 @@ if ! have title.iso; then
   dd if=clean.vob of=title/VIDEO_TS/VTS_01_3.VOB bs=2048 skip=$cut2 status=none
   genisoimage -quiet -udf -o title.iso.part title
   mv title.iso.part title.iso
+fi
+# author DEST CHAPTERS: a disc of one title set holding chapter.vob that
+# many times, one cell each; each time under a name of its own, or
+# dvdauthor writes the file once and plays its cells again.
+author() {
+  local dest=$1 chapters=$2 vobs="" i
+  for i in $(seq "$chapters"); do
+    ln -f chapter.vob "chapter-$i.vob"
+    vobs="$vobs<vob file=\"chapter-$i.vob\"/>"
+  done
+  printf '<dvdauthor dest="%s.part"><vmgm/><titleset><titles><pgc>%s</pgc></titles></titleset></dvdauthor>\n' \
+    "$dest" "$vobs" >"$dest.xml"
+  rm -rf "$dest.part"
+  VIDEO_FORMAT=NTSC dvdauthor -x "$dest.xml" >"$dest.log" 2>&1 || { cat "$dest.log" >&2; exit 1; }
+  rm -f "$dest.xml" "$dest.log" chapter-*.vob
+  mv "$dest.part" "$dest"
+}
+if ! have dvd/VIDEO_TS/VTS_01_1.VOB || ! have dvd-half/VIDEO_TS/VTS_01_1.VOB; then
+  step "authoring a disc of about 1.1 GB and one of half that (dvdauthor)"
+  ffmpeg -nostdin -hide_banner -loglevel error \
+    -f lavfi -i "testsrc=size=720x480:rate=30000/1001" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -t 60 -target ntsc-dvd -threads 1 -bitexact -y -f dvd chapter.vob
+  # Past 1 GiB, so that the titles take two parts.
+  chapters=$(((1100000000 + $(stat -c %s chapter.vob) - 1) / $(stat -c %s chapter.vob)))
+  rm -rf dvd dvd-half
+  author dvd "$chapters"
+  author dvd-half "$((chapters / 2))"
+  rm -f chapter.vob
 fi
 ls -l "$dir" >&2

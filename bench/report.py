@@ -56,6 +56,12 @@ def main(path):
     ratio("4 files -j 4 / 1 file alone", ("batch", "repair-j4"), ("batch", "repair-1"), 1.6, False)
     ratio("title: image / one file throughput", ("title", "repair-file"), ("title", "repair-image"), 0.9)
     ratio("title: folder / one file throughput", ("title", "repair-file"), ("title", "repair-folder"), 0.9)
+    ratio("dvd: --dvd / DISC DIR throughput", ("dvd", "repair-disc"), ("dvd", "repair-dvd"), 0.8)
+    if ("dvd", "repair-dvd") in runs and ("dvd", "repair-dvd-half") in runs:
+        full = max(runs[("dvd", "repair-dvd")]["rss"])
+        half = max(runs[("dvd", "repair-dvd-half")]["rss"])
+        if half:
+            goals.append(("dvd: peak RSS, set x2 / set x1", full / half, "≤ 1.1", full / half <= 1.1))
     # Context, no goal.
     info = []
     for label, num, den in (("clean: repair time / cat copy time", ("clean", "repair"), ("clean", "cat-copy")),

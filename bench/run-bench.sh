@@ -16,7 +16,7 @@
 #   PELLICOR     the repair command (default: BENCH_BUILD/cli/pellicor, else
 #                the benchmarks' own driver BENCH_BUILD/bench/pellicor_bench_repair)
 #   BENCH_CASES  cases to run, from: clean damaged random junk adversarial batch
-#                title
+#                title dvd
 #   BENCH_FFMPEG_FLAGS  ffmpeg's -fflags for the remux (default +discardcorrupt)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +24,7 @@ here="$root/bench"
 dir=${BENCH_DIR:-$root/build/bench-data}
 build=${BENCH_BUILD:-$root/build/bench}
 if [ "${BENCH_QUICK:-0}" = 1 ]; then runs=${BENCH_RUNS:-3}; else runs=${BENCH_RUNS:-5}; fi
-cases=${BENCH_CASES:-clean damaged random junk adversarial batch title}
+cases=${BENCH_CASES:-clean damaged random junk adversarial batch title dvd}
 
 # Unless a command is given, build the bench preset first (a no-op when it
 # is up to date).
@@ -52,7 +52,7 @@ results=$(mktemp "$dir/results.XXXXXX")
 trap 'rm -f "$results" "$dir/timing.$$"' EXIT
 
 # Warm the page cache: every input is read once before any timing.
-cat "$dir"/*.vob "$dir"/*.bin >/dev/null
+cat "$dir"/*.vob "$dir"/*.bin "$dir"/dvd*/VIDEO_TS/* >/dev/null
 
 # run CASE NAME BYTES OUTFILE CMD...: one timed run. The target is deleted
 # first, outside the timing; OUTFILE "-" means the command writes through
@@ -114,6 +114,16 @@ one_round() { # CASE
       run "$c" repair-image "$s" "$out/title" $R "$dir/title.iso" "$out/title"
       run "$c" repair-folder "$s" "$out/title" $R "$dir/title" "$out/title"
       run "$c" repair-file "$s" "$out/clean.vob" $R "$dir/clean.vob" "$out/clean.vob" ;;
+    dvd)
+      # A whole disc that plays against its title set's stream alone, from
+      # the same folder, and the same disc at half the size: what the
+      # layout, the IFOs and the navigation pass cost, and whether memory
+      # grows with the set.
+      s=$(cat "$dir"/dvd/VIDEO_TS/*.VOB | wc -c)
+      run "$c" repair-dvd "$s" "$out/dvd" $R --dvd "$dir/dvd" "$out/dvd"
+      run "$c" repair-disc "$s" "$out/dvd" $R --menus "$dir/dvd" "$out/dvd"
+      run "$c" repair-dvd-half "$(cat "$dir"/dvd-half/VIDEO_TS/*.VOB | wc -c)" "$out/dvd" $R --dvd \
+        "$dir/dvd-half" "$out/dvd" ;;
     batch)
       s=$(size "$dir/batch/part1.vob")
       run "$c" repair-1 "$s" "$out/batch-1.vob" $R "$dir/batch/part1.vob" "$out/batch-1.vob"

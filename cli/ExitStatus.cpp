@@ -20,6 +20,8 @@ const ExitStatusEntry kExitStatuses[] = {
     {EXIT_INCOMPLETE, "a title set lacks a part, or the image ends inside one (what is there was\n"
                       "       repaired; --allow-gaps accepts it)"},
     {EXIT_ENCRYPTED, "the disc is encrypted (CSS), which the command cannot read"},
+    {EXIT_NO_NAVIGATION, "repair --dvd: an IFO and its BUP are both lost, so no disc that plays can be\n"
+                         "       written (repair DISC DIR repairs the streams)"},
     {EXIT_SIGHUP, "the terminal hung up (SIGHUP)"},
     {EXIT_SIGINT, "interrupted (SIGINT, Ctrl-C)"},
     {EXIT_SIGTERM, "terminated (SIGTERM)"},

@@ -104,32 +104,60 @@ void AddPassFindings(const StreamInfo &info, const NavPassReport &report, const 
 
 } // namespace
 
-bool CopyIfoPairs(const std::string &strDisc, const std::string &strOutVideoTs, std::vector<IfoPairOutcome> &vOutcomes,
-                  std::string &strError)
+bool ChooseIfoPairs(const std::string &strDisc, std::vector<IfoChoice> &vChoices, std::string &strError)
 {
-    vOutcomes.clear();
+    vChoices.clear();
     Disc disc;
     if (disc.Open(strDisc, strError) != OPEN_OK)
-        return false;
-    if (!MakeFolders(strOutVideoTs, strError))
         return false;
     std::vector<int> vTitleSets = TitleSets(disc);
     for (size_t i = 0; i < vTitleSets.size(); ++i) {
         const int n = vTitleSets[i];
-        IfoChoice choice;
+        vChoices.emplace_back();
+        IfoChoice &choice = vChoices.back();
         ChooseIfo(strDisc, n, choice);
         if (n == 0)
             vTitleSets = TitleSets(disc, choice.content.nTitleSets);
-        vOutcomes.push_back(choice.outcome);
         if (choice.outcome.Lost()) {
             strError = strDisc + ": " + LostPairText(n);
             return false;
         }
-        for (bool bBackup : {false, true})
-            if (!WriteFile(strOutVideoTs + "/" + InfoFileName(n, bBackup), choice.strBytes, strError))
-                return false;
     }
     return true;
+}
+
+bool WriteIfoPairs(const std::vector<IfoChoice> &vChoices, const std::string &strOutVideoTs, std::string &strError)
+{
+    if (!MakeFolders(strOutVideoTs, strError))
+        return false;
+    for (const IfoChoice &choice : vChoices)
+        for (bool bBackup : {false, true})
+            if (!WriteFile(strOutVideoTs + "/" + InfoFileName(choice.outcome.nTitleSet, bBackup), choice.strBytes,
+                           strError))
+                return false;
+    return true;
+}
+
+bool CopyIfoPairs(const std::string &strDisc, const std::string &strOutVideoTs, std::vector<IfoPairOutcome> &vOutcomes,
+                  std::string &strError)
+{
+    vOutcomes.clear();
+    std::vector<IfoChoice> vChoices;
+    const bool bChosen = ChooseIfoPairs(strDisc, vChoices, strError);
+    for (const IfoChoice &choice : vChoices)
+        vOutcomes.push_back(choice.outcome);
+    if (vChoices.empty())
+        return false;
+    // The pairs before a lost one, the last chosen, are written all the
+    // same.
+    if (!bChosen)
+        vChoices.pop_back();
+    std::string strWriteError;
+    if (!WriteIfoPairs(vChoices, strOutVideoTs, strWriteError)) {
+        strError = strWriteError;
+        return false;
+    }
+    return bChosen;
 }
 
 bool MendNavigation(const std::string &strVideoTs, std::vector<NavMendOutcome> &vOutcomes, std::string &strError)

@@ -34,6 +34,11 @@ namespace disc {
 // written; the pairs before it are written.
 bool CopyIfoPairs(const std::string &strDisc, const std::string &strOutVideoTs, std::vector<IfoPairOutcome> &vOutcomes,
                   std::string &strError);
+// The two halves of it, for a tool that must know that no pair is lost
+// before it writes anything: every pair read and judged (vChoices up to
+// the lost one, which is last), then the kept copies written.
+bool ChooseIfoPairs(const std::string &strDisc, std::vector<IfoChoice> &vChoices, std::string &strError);
+bool WriteIfoPairs(const std::vector<IfoChoice> &vChoices, const std::string &strOutVideoTs, std::string &strError);
 
 struct NavMendOutcome {
     std::string strStream; // VIDEO_TS (the disc's menu), VTS_01_0 (a menu), VTS_01 (titles)

@@ -37,6 +37,7 @@ const size_t DSI_LEN = DSI_BYTES - 1;
 
 // PCI fields, from PCI.
 const size_t PCI_LBN = 0;
+const size_t PCI_ZERO = 6; // 2 bytes reserved, after vobu_cat
 const size_t PCI_VOBU_S_PTM = 12;
 const size_t PCI_VOBU_E_PTM = 16;
 const size_t PCI_VOBU_SE_E_PTM = 20;
@@ -52,6 +53,7 @@ const size_t DSI_1STREF_EA = 12;
 const size_t DSI_2NDREF_EA = 16;
 const size_t DSI_3RDREF_EA = 20;
 const size_t DSI_VOB_IDN = 24;
+const size_t DSI_ZERO = 26; // reserved, between the VOB and cell ids
 const size_t DSI_C_IDN = 27;
 const size_t DSI_C_ELTM = 28;
 const size_t DSI_SML_PBI = 32;

@@ -274,7 +274,37 @@ private:
             Put32(ab, PCI + PCI_VOBU_E_PTM, uint32_t(u.llEndPtm));
             nFaults |= NAV_FAULT_TIMES;
         }
+        if (ab[PCI + PCI_ZERO] != 0 || ab[PCI + PCI_ZERO + 1] != 0 || ab[DSI + DSI_ZERO] != 0) {
+            ab[PCI + PCI_ZERO] = ab[PCI + PCI_ZERO + 1] = ab[DSI + DSI_ZERO] = 0;
+            nFaults |= NAV_FAULT_RULES;
+        }
+        if (!HighlightHolds(ab)) {
+            const bool bPrev =
+                m_nTemplate >= 0 && m_v[size_t(m_nTemplate)].pCell == u.pCell && HighlightHolds(m_abTemplate);
+            if (bPrev)
+                std::memcpy(ab + PCI + PCI_HLI, m_abTemplate + PCI + PCI_HLI, sizeof(hli_t));
+            else
+                std::memset(ab + PCI + PCI_HLI, 0, sizeof(hli_t));
+            nFaults |= NAV_FAULT_RULES;
+        }
         return nFaults;
+    }
+
+    // Whether the disc library takes the highlight of the NAV pack ab as
+    // it reads it: reserved bits clear, a highlight shown only with buttons
+    // in groups, buttons and groups together or neither, at most 36
+    // buttons.
+    static bool HighlightHolds(const uint8_t *ab)
+    {
+        const uint8_t *h = ab + PCI + PCI_HLI;
+        if (h[0] != 0 || (h[1] & 0xfc) != 0 || (h[14] & 0xc8) != 0 || (h[15] & 0x88) != 0)
+            return false;
+        const bool bShown = (h[1] & 0x03) != 0;
+        const bool bGroups = (h[14] & 0x30) != 0;
+        const int nButtons = h[17];
+        if (nButtons > 36)
+            return false;
+        return bShown ? nButtons != 0 && bGroups : (nButtons != 0) == bGroups;
     }
 
     // A next or previous VOBU pointer: the offset to llTo (-1: the cell

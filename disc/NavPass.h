@@ -8,8 +8,10 @@
 //     left alone, byte for byte;
 //   - a NAV pack whose frame or fields are damaged is mended: its own
 //     sector, its VOBU's end, the next and previous VOBU pointers, its cell
-//     and VOB ids, and start and end times that contradict both
-//     neighbours;
+//     and VOB ids, start and end times that contradict both neighbours,
+//     reserved bits the disc library checks, and a highlight it refuses
+//     (that of the previous NAV pack of the cell when it holds one that it
+//     takes, else none);
 //   - anything else (a padding pack, a damaged pack) is replaced by a NAV
 //     pack made from its neighbours: the sector, the VOBU's end and its
 //     reference pictures' ends, the search pointers, the cell elapsed
@@ -44,6 +46,7 @@ enum NavFault : uint32_t {
     NAV_FAULT_PREV = 1u << 5,   // prev_vobu
     NAV_FAULT_IDS = 1u << 6,    // vobu_vob_idn, vobu_c_idn
     NAV_FAULT_TIMES = 1u << 7,  // vobu_s_ptm, vobu_e_ptm
+    NAV_FAULT_RULES = 1u << 8,  // reserved bits set, or a highlight the disc library refuses
 };
 
 struct NavFix {

@@ -29,7 +29,8 @@ enum {
     OPT_MAPFILE,
     OPT_MAPFILE_OUT,
     OPT_RETRIES,
-    OPT_TIME_LIMIT
+    OPT_TIME_LIMIT,
+    OPT_DVD
 };
 
 static const struct option kRepairOptions[] = {
@@ -44,6 +45,7 @@ static const struct option kRepairOptions[] = {
     {"parts", no_argument, nullptr, OPT_PARTS},
     {"part-size", required_argument, nullptr, OPT_PART_SIZE},
     {"menus", no_argument, nullptr, OPT_MENUS},
+    {"dvd", no_argument, nullptr, OPT_DVD},
     {"join", no_argument, nullptr, OPT_JOIN},
     {"keep-clock", no_argument, nullptr, OPT_KEEP_CLOCK},
     {"allow-gaps", no_argument, nullptr, OPT_ALLOW_GAPS},
@@ -210,6 +212,7 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         case OPT_JSON: options.bJson = true; break;
         case OPT_PARTS: options.bParts = true; break;
         case OPT_MENUS: options.bMenus = true; break;
+        case OPT_DVD: options.bDvd = true; break;
         case OPT_JOIN: options.bJoin = true; break;
         case OPT_KEEP_CLOCK: options.bKeepClock = true; break;
         case OPT_ALLOW_GAPS: options.bAllowGaps = true; break;

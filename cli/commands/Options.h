@@ -20,6 +20,7 @@ struct Options {
     bool bJson = false;
     bool bParts = false;       // a title set into parts of at most llPartSize
     bool bMenus = false;       // the menus' VOBs too
+    bool bDvd = false;         // DISC OUT: a whole VIDEO_TS that plays, written into OUT
     bool bJoin = false;        // the operands, in order, as one stream
     bool bKeepClock = false;   // the first pack starts the clock as it is
     bool bAllowGaps = false;   // a title set with a part missing is no failure

@@ -31,6 +31,20 @@ static int CheckOperands(const Options &options, bool &bDisc)
         return UsageError(COMMAND_REPAIR, "--json and --verbose both write to standard output; choose one");
     bDisc = !options.bJoin && options.strOutDir.empty() && options.vOperands.size() == 2 &&
             TitlePlan::IsDiscSource(options.vOperands[0]);
+    if (options.bDvd) {
+        if (options.bJoin || !options.strOutDir.empty() || options.vOperands.size() != 2)
+            return UsageError(COMMAND_REPAIR, "--dvd takes a DVD-Video folder, image or drive and the folder to "
+                                              "write its VIDEO_TS into: DISC OUT");
+        if (options.bParts || options.llPartSize)
+            return UsageError(COMMAND_REPAIR, "--dvd writes each title set's parts at the disc's own sizes: "
+                                              "--parts and --part-size do not go with it");
+        if (!bDisc) {
+            std::fprintf(stderr, "pellicor: %s is no DVD-Video folder, image or drive\n",
+                         Printable(options.vOperands[0]).c_str());
+            return EXIT_NOT_DISC;
+        }
+        return EXIT_OK;
+    }
     if (options.llPartSize && !options.bParts)
         return UsageError(COMMAND_REPAIR,
                           "--part-size sets the size of the parts --parts writes: give --parts with it");
@@ -157,7 +171,10 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
         else
             PrintRepairSummary(report, bRescue, bSalvage);
     });
-    const int nRunStatus = plan.Finish(batch.Run(vItems), options.bAllowGaps);
+    int nBatchStatus = batch.Run(vItems);
+    if (options.bDvd)
+        nBatchStatus = plan.WriteNavigation(nBatchStatus, bQuiet || bJson);
+    const int nRunStatus = plan.Finish(nBatchStatus, options.bAllowGaps);
     const int nStatus = options.strMapPage.empty() ? nRunStatus : WriteMapPage(options.strMapPage, vItems, nRunStatus);
     if (bJson)
         PrintJsonDocument(vJson);

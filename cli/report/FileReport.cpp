@@ -347,6 +347,7 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
     report.llDiscontinuities = r.stats.llDiscontinuities;
     report.llPaddingBytes = r.salvage.llPaddingBytes;
     report.salvage = r.salvage;
+    report.layout = r.layout;
     for (const NavigationFinding &f : item.vNavigation)
         report.vNavigation.push_back(ReportNavigation{f, 0});
     if (!report.bFound) {

@@ -69,8 +69,11 @@ struct FileReport {
     int64_t llBytesDropped = 0;           // everything but what was never read
     int64_t llPaddingBytes = 0;           // salvage's padding in the packs kept
     PellicorExtSalvageStats salvage = {}; // salvage's counts, all 0 without it
-    bool bTimed = false;                  // the copy kept time stamps: times are measured, not 0
-    double dDuration = 0;                 // the playback time of the result
+    // Every sector kept in its place (repair --dvd): what the copy did so,
+    // all 0 otherwise. The jumps were then told, not re-stamped.
+    PellicorExtLayoutStats layout = {};
+    bool bTimed = false;  // the copy kept time stamps: times are measured, not 0
+    double dDuration = 0; // the playback time of the result
     // What the repair leaves out, in source order (Damage.h). The playback
     // time a stretch cost is the step of the source clock across it past
     // one pack's time; where the clock steps back, or before the first cell

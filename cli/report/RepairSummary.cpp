@@ -53,10 +53,16 @@ void PrintRepairSummary(const FileReport &r, bool bRescue, bool bSalvage)
     const long long llUnread = TotalLength(r.vStretches, DAMAGE_UNREAD);
     if (llUnread > 0)
         std::printf("  never read:             %lld bytes, passed over as well\n", llUnread);
+    const bool bLayoutKept = r.layout.llSectors > 0;
     if (r.llDiscontinuities == 0)
         std::printf("  clock discontinuities:  none\n");
     else
-        std::printf("  clock discontinuities:  %lld, re-stamped\n", static_cast<long long>(r.llDiscontinuities));
+        std::printf("  clock discontinuities:  %lld, %s\n", static_cast<long long>(r.llDiscontinuities),
+                    bLayoutKept ? "kept as the disc has them" : "re-stamped");
+    if (bLayoutKept)
+        std::printf("  sectors in place:       %lld, %lld of them padding for what was lost, %lld packs left out\n",
+                    static_cast<long long>(r.layout.llSectors), static_cast<long long>(r.layout.llPaddingPacks),
+                    static_cast<long long>(r.layout.llPacksDropped));
     if (bSalvage)
         PrintSalvageSummary(r);
     if (bRescue)

@@ -79,6 +79,7 @@ void Batch::StartItem(BatchItem &item)
     item.pRun.reset(new RepairRun(item.source, item.pTarget.get(), m_settings.engine,
                                   m_settings.bLabelLines ? Printable(item.strSource) : std::string()));
     item.pRun->KeepClock(item.bKeepClock);
+    item.pRun->KeepLayout(item.llLayoutSectors);
     if (!item.pRun->Start())
         return Fail(item, EXIT_ENGINE, Printable(item.strSource) + ": the repair engine is out of memory");
 }

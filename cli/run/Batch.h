@@ -41,9 +41,13 @@ struct BatchSettings {
 struct BatchItem {
     std::string strSource;
     std::string strTarget;
-    bool bKeepClock = false;   // the first pack starts the clock as it is
+    bool bKeepClock = false; // the first pack starts the clock as it is
+    // 0 or more: every sector keeps its place, the target padded up to this
+    // many sectors (0: the source's length); -1: the plain copy.
+    int64_t llLayoutSectors = -1;
     int64_t llMapBase = 0;     // where the source lies in the medium a mapfile speaks of; -1: in none
     std::string strMapfileOut; // a rescue writes the map of what it read here
+    std::string strMapStem;    // when set, that map is strMapStem.map rather than beside the target
     std::string strNote;       // told on stderr before the file's report
     // A title set's cells, where its IFO tells: the reports name the title,
     // chapter and cell of what they list.

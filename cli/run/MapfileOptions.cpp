@@ -60,6 +60,8 @@ int PlanMapfileOut(const Options &options, bool bRepair, std::vector<std::unique
     for (auto &p : vItems) {
         if (!options.strMapfileOut.empty()) {
             p->strMapfileOut = options.strMapfileOut;
+        } else if (!p->strMapStem.empty()) {
+            p->strMapfileOut = p->strMapStem + ".map";
         } else if (bRepair) {
             // Parts of a title set share one map, named after the title set.
             std::string strStem = p->strTarget;

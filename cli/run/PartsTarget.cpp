@@ -2,6 +2,7 @@
 #include "PartsTarget.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include "ExitStatus.h"
 #include "PathText.h"
@@ -13,6 +14,19 @@ PartsTarget::PartsTarget(const std::string &strStem, int64_t llLimit, int64_t ll
     : TargetFile(strStem + "_1.VOB", bForce), m_strStem(strStem), m_llLimit(llLimit), m_llExpected(llExpected),
       m_bForcePart(bForce), m_idSource(), m_current()
 {
+}
+
+PartsTarget::PartsTarget(const std::string &strStem, const std::vector<int64_t> &vSizes, bool bForce)
+    : TargetFile(strStem + "_1.VOB", bForce), m_strStem(strStem), m_llLimit(0), m_llExpected(0), m_vSizes(vSizes),
+      m_bForcePart(bForce), m_idSource(), m_current()
+{
+}
+
+int64_t PartsTarget::LimitOf(size_t nPart) const
+{
+    if (m_vSizes.empty())
+        return m_llLimit;
+    return nPart + 1 < m_vSizes.size() ? m_vSizes[nPart] : INT64_MAX;
 }
 
 PartsTarget::~PartsTarget()
@@ -31,7 +45,7 @@ int PartsTarget::Create(const FileIdentity &idSource, const std::string &strSour
     m_strSourceName = strSourceName;
     // Every name the parts may take is looked at now, so that a run is not
     // refused half-way; the first part's folder is made as any target's.
-    const int64_t llParts = m_llExpected / m_llLimit + 1;
+    const int64_t llParts = m_vSizes.empty() ? m_llExpected / m_llLimit + 1 : int64_t(m_vSizes.size());
     for (int64_t n = 2; n <= llParts; ++n) {
         const std::string strPart = PartPath(size_t(n));
         PathInfo info;
@@ -86,12 +100,14 @@ uint32_t PartsTarget::WriteParts(void *pThis, const void *pBuf, uint32_t nLen, i
     uint32_t nDone = 0;
     *pnError = 0;
     while (nDone < nLen) {
-        if (p->m_llInPart == p->m_llLimit) {
+        const int64_t llLimit = p->LimitOf(p->m_vParts.size() - 1);
+        if (p->m_llInPart == llLimit) {
             *pnError = p->BeginPart();
             if (*pnError)
                 break;
+            continue;
         }
-        const int64_t llRoom = p->m_llLimit - p->m_llInPart;
+        const int64_t llRoom = llLimit - p->m_llInPart;
         const uint32_t nWant = uint32_t(llRoom < int64_t(nLen - nDone) ? llRoom : int64_t(nLen - nDone));
         const uint32_t n = p->m_current.pfnWrite(p->m_current.pContext, pIn + nDone, nWant, pnError);
         nDone += n;

@@ -1,7 +1,9 @@
 /* SPDX-License-Identifier: Zlib */
 // The target of a title set repaired into parts: DIR/VTS_nn_1.VOB,
 // VTS_nn_2.VOB, ..., each at most a limit of whole packs (1 GiB, what a DVD's
-// file system holds in one file). Each part is a TargetFile of its own,
+// file system holds in one file), or each as long as the disc's own part
+// was, so that a disc written from them has its files where its IFOs say.
+// Each part is a TargetFile of its own,
 // begun when the one before is full; all take their names only when the
 // repair succeeds, and all go when it fails.
 #ifndef PELLICOR_CLI_PARTSTARGET_H
@@ -23,6 +25,9 @@ public:
     // strStem: DIR/VTS_nn; llLimit: a multiple of 2048; llExpected: the
     // source's size, which bounds the number of parts.
     PartsTarget(const std::string &strStem, int64_t llLimit, int64_t llExpected, bool bForce);
+    // Parts of the sizes vSizes (none empty, each a multiple of 2048), in
+    // order; the last takes whatever comes after the ones before.
+    PartsTarget(const std::string &strStem, const std::vector<int64_t> &vSizes, bool bForce);
     ~PartsTarget() override;
 
     // DIR/VTS_nn_N.VOB
@@ -39,10 +44,13 @@ private:
     static int CloseParts(void *pThis);
     // Makes and opens the next part; 0 or an error number.
     int BeginPart();
+    // The most part nPart (from 0) may hold.
+    int64_t LimitOf(size_t nPart) const;
 
     std::string m_strStem;
     int64_t m_llLimit;
     int64_t m_llExpected;
+    std::vector<int64_t> m_vSizes; // empty: every part up to m_llLimit
     bool m_bForcePart;
     FileIdentity m_idSource;
     std::string m_strSourceName;

@@ -93,6 +93,7 @@ const RunResult &RepairRun::Finish()
     m_result.bCopyStarted = m_bDone.load();
     m_result.stats = PellicorExt_GetStats(m_hJob);
     m_result.salvage = PellicorExt_GetSalvageStats(m_hJob);
+    m_result.layout = PellicorExt_GetLayoutStats(m_hJob);
     m_result.llSize = m_result.stats.llSourceSize;
     m_result.llFirstCell = m_result.stats.llFirstCellPos;
     m_result.error = PellicorExt_GetLastError(m_hJob);

@@ -45,6 +45,7 @@ struct RunResult {
     int64_t llFirstCell; // -1 when none was found
     PellicorExtStats stats;
     PellicorExtSalvageStats salvage;    // all zero without salvage
+    PellicorExtLayoutStats layout;      // all zero without the layout kept
     PellicorExtError error;             // where the run failed, and the OS's reason
     std::vector<DamageStretch> vDamage; // between packs, in source order
     std::vector<JumpRecord> vJumps;
@@ -77,6 +78,13 @@ public:
     {
         if (bKeep)
             m_engine.nClockStart = PELLICOR_EXT_CLOCK_KEEP;
+    }
+    // llSectors 0 or more: every sector keeps its place, the target padded
+    // up to that many (0: the source's length); negative: the plain copy.
+    void KeepLayout(int64_t llSectors)
+    {
+        m_engine.bKeepLayout = llSectors >= 0;
+        m_engine.llLayoutSectors = llSectors > 0 ? llSectors : 0;
     }
     // False when the engine could not make the job.
     bool Start();

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "CellMap.h"
-#include "Disc.h"
+#include "DvdNavigation.h"
 #include "ExitStatus.h"
 #include "JoinedSource.h"
 #include "PartsTarget.h"
@@ -21,6 +21,7 @@ namespace pellicor {
 namespace cli {
 
 static const int64_t kMaxParts = 9;
+static const int64_t kSector = 2048;
 
 static int Tell(int nStatus, const std::string &strMessage)
 {
@@ -149,10 +150,23 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
     if (eFailure != disc::OPEN_OK)
         return Tell(eFailure == disc::OPEN_CANNOT_READ ? EXIT_SOURCE : EXIT_NOT_DISC, Printable(strError));
     const bool bRepair = !strTargetDir.empty();
+    const bool bDvd = bRepair && options.bDvd;
+    // Refused before anything is written: no half-made folder is left.
+    if (bDvd) {
+        if (const int nStatus = ChoosePairs(disc, strSource))
+            return nStatus;
+    }
     if (bRepair) {
         const int nStatus = PrepareTargetDir(strTargetDir, disc.Root());
         if (nStatus != EXIT_OK)
             return nStatus;
+    }
+    std::string strOutDir = strTargetDir;
+    if (bDvd) {
+        m_strVideoTs = strTargetDir + "/VIDEO_TS";
+        if (const int nStatus = PrepareTargetDir(m_strVideoTs, disc.Root()))
+            return nStatus;
+        strOutDir = m_strVideoTs;
     }
     // A target must never be the image itself, whatever it is called.
     FileIdentity idSource = {};
@@ -162,7 +176,7 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
 
     bool bAny = false;
     for (const disc::StreamInfo &info : disc.Streams()) {
-        if (info.bMenu && !options.bMenus)
+        if (info.bMenu && !options.bMenus && !bDvd)
             continue;
         const std::string strLabel = Printable(strSource) + ":" + info.strName;
         const std::vector<std::string> vMissing = info.MissingParts();
@@ -221,7 +235,19 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
         // from there without a gap is placed by it.
         if (vMissing.empty())
             pItem->vCells = vCells;
-        if (bRepair) {
+        if (bDvd) {
+            const std::string strStem = strOutDir + "/" + info.strName;
+            std::vector<int64_t> vPartSizes;
+            pItem->llLayoutSectors = DiscSectors(info, vPartSizes);
+            // The maps of a rescue stay out of the disc's own folder.
+            pItem->strMapStem = strTargetDir + "/" + info.strName + ".VOB";
+            if (info.bMenu) {
+                pItem->strTarget = strStem + ".VOB";
+            } else {
+                pItem->pTarget.reset(new PartsTarget(strStem, vPartSizes, options.bForce));
+                pItem->strTarget = strStem + "_*.VOB";
+            }
+        } else if (bRepair) {
             const std::string strStem = strTargetDir + "/" + info.strName;
             if (options.bParts && !info.bMenu) {
                 const int64_t llLimit = options.llPartSize > 0 ? options.llPartSize : MAX_PART_SIZE;
@@ -239,6 +265,100 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
     if (!bAny)
         return Tell(EXIT_NOT_DISC, Printable(strSource) + ": no VOB file of it can be read" +
                                        (options.bMenus ? "" : " (without --menus only title sets count)"));
+    return EXIT_OK;
+}
+
+int TitlePlan::ChoosePairs(const disc::Disc &disc, const std::string &strSource)
+{
+    m_strDvdSource = disc.Path();
+    for (const disc::StreamInfo &info : disc.Streams()) {
+        // The parts after a gap would move from their sectors.
+        const std::vector<std::string> vMissing = info.MissingParts();
+        if (!vMissing.empty())
+            return Tell(EXIT_INCOMPLETE, Printable(strSource) + ":" + info.strName + ": " + NameList(vMissing) +
+                                             (vMissing.size() > 1 ? " are" : " is") +
+                                             " missing, so no disc that plays can be written from it; "
+                                             "'pellicor repair DISC DIR' repairs what is there");
+    }
+    std::string strError;
+    if (!disc::ChooseIfoPairs(m_strDvdSource, m_vPairs, strError))
+        return Tell(EXIT_NO_NAVIGATION, Printable(strError) +
+                                            ", and a player cannot navigate the disc without one of them; "
+                                            "'pellicor repair DISC DIR' repairs its streams");
+    for (const disc::IfoChoice &choice : m_vPairs) {
+        disc::VobExtents extents;
+        if (disc::ReadVobExtents(choice.strBytes, choice.outcome.nTitleSet, extents))
+            m_mExtents[choice.outcome.nTitleSet] = extents;
+    }
+    return EXIT_OK;
+}
+
+int64_t TitlePlan::DiscSectors(const disc::StreamInfo &info, std::vector<int64_t> &vPartSizes) const
+{
+    int64_t llIfo = 0;
+    const auto it = m_mExtents.find(info.nTitleSet);
+    if (it != m_mExtents.end())
+        llIfo = info.bMenu ? it->second.llMenuSectors : it->second.llTitleSectors;
+    int64_t llFiles = 0;
+    size_t nCut = 0;
+    for (const disc::Part &part : info.vParts) {
+        if (!part.bPresent)
+            break;
+        // A part whose bytes lost or gained some off the sector grid is
+        // the one that was cut or grew.
+        if (part.llSize % kSector != 0 && nCut == 0)
+            nCut = vPartSizes.size() + 1;
+        vPartSizes.push_back(part.llSize);
+        llFiles += part.llSize;
+    }
+    // The IFO tells what the disc's files held; the difference from what
+    // they hold now goes to the part that changed, else to the last.
+    if (llIfo > 0 && !vPartSizes.empty()) {
+        int64_t &llChanged = vPartSizes[nCut > 0 ? nCut - 1 : vPartSizes.size() - 1];
+        llChanged += llIfo * kSector - llFiles;
+        if (llChanged < kSector)
+            llChanged = kSector;
+    }
+    int64_t llSectors = 0;
+    for (int64_t &llSize : vPartSizes) {
+        llSize = (llSize + kSector - 1) / kSector * kSector;
+        llSectors += llSize / kSector;
+    }
+    return llIfo > 0 ? llIfo : llSectors;
+}
+
+int TitlePlan::WriteNavigation(int nStatus, bool bQuiet)
+{
+    if (nStatus != EXIT_OK)
+        return nStatus;
+    std::string strError;
+    if (!disc::WriteIfoPairs(m_vPairs, m_strVideoTs, strError))
+        return Tell(EXIT_WRITE, Printable(strError));
+    std::vector<disc::NavMendOutcome> vMends;
+    if (!disc::MendNavigation(m_strVideoTs, vMends, strError))
+        return Tell(EXIT_WRITE, Printable(strError));
+    if (bQuiet)
+        return EXIT_OK;
+    std::printf("%s: written to play as the disc\n", Printable(m_strVideoTs).c_str());
+    for (const disc::IfoChoice &choice : m_vPairs) {
+        const disc::IfoPairOutcome &pair = choice.outcome;
+        const std::string strIfo = disc::InfoFileName(pair.nTitleSet, false);
+        const std::string strBup = disc::InfoFileName(pair.nTitleSet, true);
+        if (!pair.bIdentical)
+            std::printf("  %s and %s: both written from %s, the other was %s\n", strIfo.c_str(), strBup.c_str(),
+                        (pair.bKeptBackup ? strBup : strIfo).c_str(),
+                        (pair.bKeptBackup ? pair.bIfoRead : pair.bBupRead) ? "damaged" : "missing");
+    }
+    for (const disc::NavMendOutcome &mend : vMends) {
+        int64_t llMade = 0;
+        for (const disc::NavFix &fix : mend.report.vFixes)
+            llMade += (fix.nFaults & disc::NAV_FAULT_ABSENT) != 0;
+        const int64_t llMended = int64_t(mend.report.vFixes.size()) - llMade;
+        std::printf("  %s: %lld VOBUs, NAV packs %s\n", mend.strStream.c_str(), (long long)mend.report.llVobus,
+                    mend.report.vFixes.empty()
+                        ? "all intact"
+                        : (std::to_string(llMended) + " mended, " + std::to_string(llMade) + " made").c_str());
+    }
     return EXIT_OK;
 }
 

@@ -7,12 +7,16 @@
 #ifndef PELLICOR_CLI_TITLEPLAN_H
 #define PELLICOR_CLI_TITLEPLAN_H
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Batch.h"
+#include "Disc.h"
+#include "IfoPair.h"
 #include "Stream.h"
+#include "VobExtents.h"
 #include "commands/Options.h"
 
 namespace pellicor {
@@ -26,8 +30,11 @@ public:
     static bool IsDiscSource(const std::string &strPath);
 
     // One item per stream of the disc (title sets; with --menus the menus
-    // too); strTargetDir empty: a scan. Prints what is wrong and returns
-    // its status, or EXIT_OK.
+    // too); strTargetDir empty: a scan. With --dvd every stream, its layout
+    // kept, into strTargetDir/VIDEO_TS, its titles in parts of the disc's
+    // own sizes; refused, with nothing written, when a title set's IFO and
+    // BUP are both lost. Prints what is wrong and returns its status, or
+    // EXIT_OK.
     int AddDisc(const std::string &strSource, const std::string &strTargetDir, const Options &options,
                 std::vector<std::unique_ptr<BatchItem>> &vItems);
     // One item reading vParts, in order, as one stream into strTarget.
@@ -38,11 +45,29 @@ public:
     // that lacks a part ends EXIT_INCOMPLETE unless --allow-gaps.
     int Finish(int nStatus, bool bAllowGaps) const;
 
+    // --dvd, once the streams are written: the IFO and BUP pairs beside
+    // them and the navigation pass over them, what it did told on stdout
+    // unless bQuiet. The status: nStatus, or why they could not be written.
+    int WriteNavigation(int nStatus, bool bQuiet);
+
 private:
     int PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot);
+    // --dvd: every title set's pair kept, its VOB lengths read from it;
+    // EXIT_OK, or the refusal told.
+    int ChoosePairs(const disc::Disc &disc, const std::string &strSource);
+    // --dvd: the sectors the stream had on the disc, and the sizes of its
+    // parts (titles only).
+    int64_t DiscSectors(const disc::StreamInfo &info, std::vector<int64_t> &vPartSizes) const;
 
     std::vector<std::unique_ptr<disc::Stream>> m_vStreams;
     bool m_bIncomplete = false;
+    // --dvd: the disc and where its VIDEO_TS is written, the IFO pairs
+    // chosen, and the VOB lengths each title set's kept IFO gives (by
+    // title set, 0 the disc's).
+    std::string m_strDvdSource;
+    std::string m_strVideoTs;
+    std::vector<disc::IfoChoice> m_vPairs;
+    std::map<int, disc::VobExtents> m_mExtents;
 };
 
 } // namespace cli

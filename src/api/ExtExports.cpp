@@ -67,6 +67,17 @@ PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob) PELLIC
     return stats;
 }
 
+PellicorExtLayoutStats PellicorExt_GetLayoutStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
+{
+    PellicorExtLayoutStats stats = PellicorExtLayoutStats();
+    try {
+        if (hJob)
+            stats = Job(hJob)->GetLayoutStats();
+    } catch (...) {
+    }
+    return stats;
+}
+
 PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
 {
     PellicorExtError error = {PELLICOR_EXT_STAGE_NONE, 0};

@@ -35,7 +35,7 @@ extern "C" {
 
 /* Fills *pSettings with what a job does unless told otherwise: diagnostic
  * lines to standard output, no rescue (one retry, no time limit, should it
- * be turned on), no dry run, no salvage, the clock from zero, both sides
+ * be turned on), no dry run, no salvage, the clock from zero, no layout keeping, both sides
  * the paths given to Pellicor_Init, no observer. */
 void PellicorExt_DefaultSettings(PellicorExtSettings *pSettings) PELLICOR_EXT_NOTHROW;
 
@@ -57,6 +57,8 @@ int PellicorExt_HasRunEnded(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW;
 PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW;
 
 PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW;
+
+PellicorExtLayoutStats PellicorExt_GetLayoutStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW;
 
 /* Only once the run has ended. */
 PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW;

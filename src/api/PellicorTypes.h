@@ -98,7 +98,10 @@ typedef struct PellicorExtObserver {
     /* llLength bytes at llOffset were passed over between two packs (the
      * damage before the first good cell and after the last pack is not
      * told: the statistics give both). With salvage, also the bytes inside
-     * a salvaged stretch that its pack leaves out. */
+     * a salvaged stretch that its pack leaves out. With the layout kept,
+     * also each pack left out for its place (PELLICOR_EXT_PLACED_DROPPED),
+     * told when that is decided: after a byte slip, as late as the next
+     * navigation pack. */
     void (*pfnDamage)(void *pContext, int64_t llOffset, int64_t llLength);
     /* The pack at llOffset starts a new clock: its SCR llScr does not
      * follow llPrevScr, the SCR of the pack kept before it. */
@@ -112,7 +115,26 @@ typedef struct PellicorExtObserver {
      * belongs to. Set, it has the copy read the time stamps of every pack
      * it keeps; the bytes written stay the same. */
     void (*pfnClockMark)(void *pContext, const PellicorExtClockMark *pMark);
+    /* Layout keeping only (bKeepLayout): nCount target sectors from
+     * llSector on were given what nKind (PELLICOR_EXT_PLACED_*) says, for
+     * the source bytes from llSourceOffset on. Told when the keeper decides,
+     * which after a byte slip may be up to the next navigation pack later
+     * than the calls above for the same bytes. */
+    void (*pfnPlaced)(void *pContext, int64_t llSourceOffset, int64_t llSector, int32_t nCount, int32_t nKind);
 } PellicorExtObserver;
+
+/* What the layout keeper did at a sector. */
+/* nCount padding packs stand for source bytes lost or never read from
+ * llSourceOffset on: where the last pack placed before them ended, 0 before
+ * the first pack, the end of the copy after the last. */
+#define PELLICOR_EXT_PLACED_PADDING 1
+/* The pack from llSourceOffset belonged at llSector, which the target had
+ * already passed: it is left out (nCount 1), and told as damage. */
+#define PELLICOR_EXT_PLACED_DROPPED 2
+/* The navigation pack from llSourceOffset stands at llSector, its own
+ * sector number, nCount sectors away from where the byte offsets put it:
+ * the packs after it follow it there. */
+#define PELLICOR_EXT_PLACED_REALIGNED 3
 
 /* What salvage does, and the offset it is told with. A new kind takes the
  * next number and moves PELLICOR_EXT_SALVAGE_KINDS on by one. */
@@ -189,6 +211,26 @@ typedef struct PellicorExtSettings {
      * plain one. */
     int32_t bSalvage;
     int32_t nClockStart; /* PELLICOR_EXT_CLOCK_* */
+    /* Layout keeping: every pack goes to the target sector that its source
+     * sector has, so that the sector addresses a disc's IFO files and
+     * navigation packs hold stay true. A sector no pack fills (lost,
+     * unread, before the first good cell, past the end of the copy) becomes
+     * a padding pack: the pack header of the stream's packs with an SCR
+     * that runs on between its neighbours, then one padding packet. After
+     * bytes were lost or inserted the packs are put back on the grid by the
+     * navigation packs' own sector numbers (DSI nv_pck_lbn, counted from
+     * the source's first sector); a pack whose sector the target has
+     * passed is left out. The clock is kept as the source has it: jumps are
+     * told and counted, never re-stamped (the IFO's and navigation packs'
+     * times refer to it); salvage's mends of single clock fields still
+     * apply, and without salvage an SCR out of order with both neighbours,
+     * which agree, is set to follow the one before: a bit error, not a new
+     * clock. Off (the default), the copy is the plain one. */
+    int32_t bKeepLayout;
+    /* With the layout kept, the target's length in sectors, the end padded
+     * up to it; 0 (the default) takes the source's length rounded up to
+     * whole sectors. */
+    int64_t llLayoutSectors;
     /* NULL: the path given to Pellicor_Init. */
     const PellicorExtSource *pSource;
     const PellicorExtTarget *pTarget;
@@ -211,7 +253,7 @@ typedef struct PellicorExtStats {
     int64_t llFirstCellPos;    /* -1 when the search found none; 0 until it ends */
     int64_t llPacksWritten;    /* packs the target took (a dry run: would take) */
     int64_t llBytesSkipped;    /* damage passed over between packs */
-    int64_t llDiscontinuities; /* clock jumps re-stamped */
+    int64_t llDiscontinuities; /* clock jumps re-stamped (layout keeping: told only) */
     int64_t llCopyEnd;         /* source offset just past the last pack copied */
 } PellicorExtStats;
 
@@ -226,6 +268,15 @@ typedef struct PellicorExtSalvageStats {
      * the target. */
     int64_t llPaddingBytes;
 } PellicorExtSalvageStats;
+
+/* What layout keeping did in the current or last run; all zero when it is
+ * off. Current at any time, consistent once the run has ended. */
+typedef struct PellicorExtLayoutStats {
+    int64_t llSectors;      /* target sectors written, padding included */
+    int64_t llPaddingPacks; /* PELLICOR_EXT_PLACED_PADDING, in packs */
+    int64_t llPacksDropped; /* PELLICOR_EXT_PLACED_DROPPED */
+    int64_t llRealigned;    /* PELLICOR_EXT_PLACED_REALIGNED */
+} PellicorExtLayoutStats;
 
 /* Where a run's first failure happened, and the OS error behind it. */
 #define PELLICOR_EXT_STAGE_NONE 0

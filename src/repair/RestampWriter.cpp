@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "Restamp.h"
 #include "VOBFileRepair.h"
+#include "salvage/ClockGuard.h"
 
 namespace pellicor {
 
@@ -8,6 +9,10 @@ void CVOBFileRepair::Write()
 {
     const int64_t llFirstCell = m_run.m_stats.m_llFirstCellPos.load();
     m_pSink = &m_target;
+    if (m_run.m_settings.bKeepLayout) {
+        m_layout.Chain(m_target);
+        m_pSink = &m_layout;
+    }
     m_pSink->Begin(llFirstCell);
     if (m_run.m_settings.bSalvage)
         WriteSalvaged(llFirstCell);
@@ -38,6 +43,10 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
     // Kept, the clock starts at the first pack's own SCR: that pack then
     // follows itself and is never a jump.
     bool bFirstPack = m_run.m_settings.bKeepClock;
+    // A kept layout keeps the clock its IFO and navigation times refer to;
+    // only a lone SCR that a bit error moved is mended, as salvage does.
+    const bool bRestamp = !m_run.m_settings.bKeepLayout;
+    bool bHasPrev = false;
 
     for (;;) {
         int64_t llPackPos = 0;
@@ -45,8 +54,16 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
         if (!p)
             break;
 
-        const int64_t llScr = ReadScr(p);
+        int64_t llScr = ReadScr(p);
         const int32_t nRate = ReadMuxRate(p);
+        const uint8_t *pNext = p + PACK_SIZE;
+        int64_t llFixed;
+        if (!bRestamp && bHasPrev && pNext + PACK_SIZE <= m_run.m_window.Data() + m_run.m_window.Length() &&
+            IsValidPack(pNext) && MendLoneScr(llPrevScr, nPrevRate, llScr, ReadScr(pNext), &llFixed)) {
+            WriteScr(p, llFixed);
+            llScr = llFixed;
+        }
+        bHasPrev = true;
         if (bFirstPack) {
             llPrevScr = llScr;
             nPrevRate = nRate;
@@ -55,15 +72,18 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
         if (IsDiscontinuity(llPrevScr, llScr)) {
             const int64_t llDuration = PackDuration(DiscontinuityRate(nPrevRate, nRate));
             sink.ReportJump(llPackPos, llPrevScr, llScr);
-            llOffset += llPrevScr + llDuration - llScr + 1;
+            if (bRestamp)
+                llOffset += llPrevScr + llDuration - llScr + 1;
         }
         if (llOffset != 0)
             RestampPack(p, llOffset);
 
-        if (!sink.Append(p, llPackPos))
-            break;
+        // The damage before a pack is told before it goes: a stage that
+        // leaves the pack out tells that as damage after it.
         if (llPackPos > llExpectedPos)
             sink.ReportDamage(llExpectedPos, llPackPos - llExpectedPos);
+        if (!sink.Append(p, llPackPos))
+            break;
         trail.Kept(p, llScr, nRate);
         llExpectedPos = llPackPos + PACK_SIZE;
         llCopyEnd.store(llExpectedPos, std::memory_order_relaxed);

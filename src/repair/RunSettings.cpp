@@ -42,6 +42,8 @@ RunSettings RunSettings::From(const PellicorExtSettings &s)
     r.bDryRun = s.bDryRun != 0;
     r.bSalvage = s.bSalvage != 0;
     r.bKeepClock = s.nClockStart == PELLICOR_EXT_CLOCK_KEEP;
+    r.bKeepLayout = s.bKeepLayout != 0;
+    r.llLayoutSectors = s.llLayoutSectors > 0 ? s.llLayoutSectors : 0;
     r.bHasSourceOps = s.pSource != nullptr;
     if (s.pSource)
         r.sourceOps = *s.pSource;

@@ -18,6 +18,8 @@ struct RunSettings {
     bool bDryRun;
     bool bSalvage;
     bool bKeepClock; // the first pack's SCR starts the clock as it is
+    bool bKeepLayout;
+    int64_t llLayoutSectors; // at least 0; 0: the source's length in sectors
     bool bHasSourceOps;
     PellicorExtSource sourceOps;
     bool bHasTargetOps;

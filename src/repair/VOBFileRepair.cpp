@@ -16,7 +16,7 @@ static const uint32_t kTargetStreamBuffer = 64 * 1024;
 
 CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
     : m_pszSrcPath(nullptr), m_pszDstPath(nullptr), m_nRangeLow(0), m_nRangeHigh(100), m_nProgress(0),
-      m_nRetCode(REPAIR_OK), m_pSink(nullptr), m_target(m_run, *this), m_salvage(m_run, *this)
+      m_nRetCode(REPAIR_OK), m_pSink(nullptr), m_target(m_run, *this), m_salvage(m_run, *this), m_layout(m_run, *this)
 {
     if (pszSrcPath && pszDstPath) {
         m_pszSrcPath = WideDuplicate(pszSrcPath);
@@ -111,6 +111,7 @@ void CVOBFileRepair::SetFileError(int32_t nStage)
 void CVOBFileRepair::Run()
 {
     m_run.m_stats.ResetCopy();
+    m_layout.ResetStats();
     m_run.m_lastError = PellicorExtError();
     m_run.m_vRescueAreas.clear();
 

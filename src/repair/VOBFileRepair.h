@@ -19,6 +19,7 @@
 #include "RunSettings.h"
 #include "RunState.h"
 #include "TargetSink.h"
+#include "layout/LayoutStage.h"
 #include "pellicor.h"
 #include "salvage/SalvageStage.h"
 
@@ -68,6 +69,7 @@ public:
     int32_t Configure(const PellicorExtSettings &settings);
     PellicorExtStats GetStats() const;
     PellicorExtSalvageStats GetSalvageStats() const;
+    PellicorExtLayoutStats GetLayoutStats() const { return m_layout.GetStats(); }
     // Only between runs.
     PellicorExtError GetLastError() const { return m_run.m_lastError; }
     const std::vector<RescueArea> &GetRescueAreas() const { return m_run.m_vRescueAreas; }
@@ -136,10 +138,12 @@ protected:
     // results (RunState.h says who owns what).
     RunState m_run;
     // Worker only: where the writers put what they keep during a copy
-    // (NULL outside one), the target's own sink, and the salvage stage.
+    // (NULL outside one), the target's own sink, the salvage stage and the
+    // layout stage, which stands before the target's sink when it is on.
     PackSink *m_pSink;
     TargetSink m_target;
     SalvageStage m_salvage;
+    LayoutStage m_layout;
 };
 
 } // namespace pellicor

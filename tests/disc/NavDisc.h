@@ -6,7 +6,9 @@
 #ifndef PELLICOR_TESTS_DISC_NAVDISC_H
 #define PELLICOR_TESTS_DISC_NAVDISC_H
 
+#include <cctype>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +58,17 @@ std::vector<std::string> Transcript(const fs::path &disc);
 // except that a time search may land one VOBU away (the VOBUs as the first
 // transcript's title lines list them). Sets strWhy to the first difference.
 bool SamePlaying(const std::vector<std::string> &clean, const std::vector<std::string> &other, std::string &strWhy);
+
+// The name of a case of a table of damage, from its pszName: its letters
+// and digits.
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case> &info)
+{
+    std::string s;
+    for (const char *p = info.param.pszName; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            s += *p;
+    return s;
+}
 
 // Makes a UDF image of the folder that holds VIDEO_TS.
 void MakeImage(const fs::path &root, const fs::path &image);

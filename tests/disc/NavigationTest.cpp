@@ -259,6 +259,16 @@ const DamageCase kDamage[] = {
      "a player stops here: title 1, chapter 2, 0:00:05.40 (VTS_01 sector 428: the NAV pack's chain is broken)\n"
      "a player stops here: title 1, chapter 2, 0:00:06.00 (VTS_01 sector 478: the NAV pack's chain is broken)\n",
      true},
+    {"a highlight and a reserved byte that a player's library refuses",
+     [](const fs::path &v) {
+         FlipBit(v / "VTS_01_1.VOB", 376 * kSector + PCI + PCI_HLI + 17, 0);
+         FlipBit(v / "VTS_01_1.VOB", 428 * kSector + DSI + DSI_ZERO, 5);
+     },
+     "a player may go astray here: title 1, chapter 2, 0:00:04.80 (VTS_01 sector 376: a NAV pack disagrees with its "
+     "place)\n"
+     "a player may go astray here: title 1, chapter 2, 0:00:05.40 (VTS_01 sector 428: a NAV pack disagrees with its "
+     "place)\n",
+     true},
     {"the disc menu's NAV packs",
      [](const fs::path &v) {
          PadNavAt(v, "VIDEO_TS.VOB", 0);
@@ -333,16 +343,7 @@ TEST_P(DamagedDisc, IsFoundAndMendedUntilItPlaysAsTheCleanDisc)
     EXPECT_TRUE(SamePlaying(clean, Transcript(dir / "out.iso"), strWhy)) << strWhy;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<DamageCase> &info)
-{
-    std::string s;
-    for (const char *p = info.param.pszName; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p)))
-            s += *p;
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, DamagedDisc, ::testing::ValuesIn(kDamage), CaseName);
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedDisc, ::testing::ValuesIn(kDamage), CaseName<DamageCase>);
 
 TEST(NavigationCheck, TellsTheCleanDiscPlaysAsThePlayerSays)
 {

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "DamagedStream.h"
 #include "JobRun.h"
 #include "RepairModel.h"
 #include "SourceBytes.h"
@@ -29,71 +30,6 @@ using namespace pellicor;
 using namespace pellicor::test;
 
 namespace {
-
-// A stream being damaged, and where each of its original packs now stands
-// (-1 once any of its bytes was hit).
-class DamagedStream {
-public:
-    explicit DamagedStream(const Bytes &clean) : m_bytes(clean)
-    {
-        for (size_t at = 0; at + PACK_SIZE <= clean.size(); at += PACK_SIZE)
-            m_vPacks.push_back(int64_t(at));
-    }
-    void Overwrite(size_t at, const Bytes &with)
-    {
-        Hit(at, at + with.size());
-        std::copy(with.begin(), with.end(), m_bytes.begin() + long(at));
-    }
-    void Insert(size_t at, const Bytes &what)
-    {
-        for (int64_t &p : m_vPacks) {
-            if (p >= 0 && p < int64_t(at) && int64_t(at) < p + PACK_SIZE)
-                p = -1;
-            else if (p >= int64_t(at))
-                p += int64_t(what.size());
-        }
-        m_bytes.insert(m_bytes.begin() + long(at), what.begin(), what.end());
-    }
-    void Erase(size_t at, size_t n)
-    {
-        m_bErased = true;
-        Hit(at, at + n);
-        for (int64_t &p : m_vPacks)
-            if (p >= int64_t(at + n))
-                p -= int64_t(n);
-        m_bytes.erase(m_bytes.begin() + long(at), m_bytes.begin() + long(at + n));
-    }
-    void Truncate(size_t n)
-    {
-        Hit(n, m_bytes.size());
-        m_bytes.resize(n);
-    }
-    const Bytes &Data() const { return m_bytes; }
-    // Bytes were taken out: a damaged pack may still pass the rule and end
-    // inside the whole pack after it.
-    bool Erased() const { return m_bErased; }
-    size_t Size() const { return m_bytes.size(); }
-    // Offsets of the original packs left whole, ascending.
-    std::vector<int64_t> Intact() const
-    {
-        std::vector<int64_t> v;
-        for (int64_t p : m_vPacks)
-            if (p >= 0)
-                v.push_back(p);
-        return v;
-    }
-
-private:
-    void Hit(size_t nBegin, size_t nEnd)
-    {
-        for (int64_t &p : m_vPacks)
-            if (p >= 0 && p < int64_t(nEnd) && p + PACK_SIZE > int64_t(nBegin))
-                p = -1;
-    }
-    Bytes m_bytes;
-    std::vector<int64_t> m_vPacks;
-    bool m_bErased = false;
-};
 
 struct Damage {
     DamagedStream stream;

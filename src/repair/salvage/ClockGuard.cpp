@@ -22,6 +22,7 @@ void ClockGuard::Reset()
     m_nStreamRate = 0;
     m_bHasPrev = false;
     m_bAnyStamp = false;
+    m_bKeepClock = false;
     std::memset(m_abSeen, 0, sizeof m_abSeen);
 }
 
@@ -131,12 +132,8 @@ GuardReport ClockGuard::Keep(uint8_t *p, const uint8_t *pNext, const uint8_t *pA
 
     int64_t llScr = ReadScr(p);
     if (m_bHasPrev && pNext) {
-        const int64_t llNext = ReadScr(pNext);
-        const bool bAgree = llNext >= m_llPrevScr && llNext - m_llPrevScr <= SCR_NEIGHBOUR_AGREEMENT;
-        if (bAgree && (IsDiscontinuity(m_llPrevScr, llScr) || IsDiscontinuity(llScr, llNext))) {
-            int64_t llFixed = m_llPrevScr + PackDuration(m_nPrevRate);
-            if (llFixed > llNext)
-                llFixed = llNext;
+        int64_t llFixed;
+        if (MendLoneScr(m_llPrevScr, m_nPrevRate, llScr, ReadScr(pNext), &llFixed)) {
             WriteScr(p, llFixed);
             llScr = llFixed;
             r.bScrCorrected = true;
@@ -145,7 +142,12 @@ GuardReport ClockGuard::Keep(uint8_t *p, const uint8_t *pNext, const uint8_t *pA
 
     r.nStampsDropped = DropFarStamps(p, llScr);
 
-    if (IsDiscontinuity(m_llPrevScr, llScr)) {
+    const bool bJump = IsDiscontinuity(m_llPrevScr, llScr);
+    if (bJump && m_bKeepClock) {
+        r.bDiscontinuity = true;
+        r.llPrevScr = m_llPrevScr;
+        r.llScr = llScr;
+    } else if (bJump) {
         const int64_t llDuration = PackDuration(DiscontinuityRate(m_nPrevRate, nRate));
         // The offset that makes the SCR go on from the last one written.
         const int64_t llScrOffset = m_llPrevOutScr + llDuration - llScr + 1;

@@ -31,6 +31,20 @@ const int64_t STAMP_SCR_LIMIT = 135000;
 // Packs looked at after a discontinuity for each stream's first stamp.
 const int32_t JOIN_LOOKAHEAD_PACKS = 32;
 
+// The SCR that a pack between two whose SCRs agree takes when its own is
+// out of order with them, which is damage and not a new clock: it follows
+// the one before, never past the one after. llNextScr: the next pack's.
+// False when the pack's own SCR llScr stands.
+inline bool MendLoneScr(int64_t llPrevScr, int32_t nPrevRate, int64_t llScr, int64_t llNextScr, int64_t *pllFixed)
+{
+    const bool bAgree = llNextScr >= llPrevScr && llNextScr - llPrevScr <= SCR_NEIGHBOUR_AGREEMENT;
+    if (!bAgree || (!IsDiscontinuity(llPrevScr, llScr) && !IsDiscontinuity(llScr, llNextScr)))
+        return false;
+    const int64_t llFixed = llPrevScr + PackDuration(nPrevRate);
+    *pllFixed = llFixed > llNextScr ? llNextScr : llFixed;
+    return true;
+}
+
 struct GuardReport {
     bool bRateRestored;
     bool bScrCorrected;
@@ -44,7 +58,11 @@ struct GuardReport {
 class ClockGuard {
 public:
     ClockGuard() { Reset(); }
+    // Also goes back to re-stamping jumps.
     void Reset();
+    // Kept, a new clock is told but never re-stamped: only the mends of
+    // single clock fields apply.
+    void SetKeepClock(bool bKeepClock) { m_bKeepClock = bKeepClock; }
 
     // True when keeping p (before any doubt of its SCR) starts a new clock
     // after stamps were seen: Keep then wants to look ahead.
@@ -77,6 +95,7 @@ private:
     int32_t m_nStreamRate; // the last allowed rate seen; 0 before one
     bool m_bHasPrev;
     bool m_bAnyStamp;
+    bool m_bKeepClock;
     // Per stream, in the target's time (unwrapped): the last decode stamp
     // and the step to it from the one before.
     bool m_abSeen[STREAM_KEYS];

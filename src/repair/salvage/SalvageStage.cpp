@@ -14,6 +14,8 @@ void SalvageStage::Begin(PackSink &sink)
 {
     m_pSink = &sink;
     m_guard.Reset();
+    // A kept layout keeps the clock its IFO and navigation times refer to.
+    m_guard.SetKeepClock(m_run.m_settings.bKeepLayout);
     m_streamIds.Clear();
     m_resync.Clear();
     m_llKeptEnd = -1;
