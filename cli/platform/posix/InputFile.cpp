@@ -19,6 +19,9 @@ int InputFile::Open(const std::string &strPath)
     const int nFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (nFd < 0)
         return errno;
+    // A source is read from front to back: a wider read-ahead lets the
+    // disk work while the engine scans. Only a hint; a pipe ignores it.
+    (void)posix_fadvise(nFd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_nHandle = nFd;
     return 0;
 }
