@@ -46,7 +46,9 @@ def main(path):
     # Throughput ratios over the same input are time ratios turned over.
     ratio("clean: repair / dd throughput", ("clean", "dd"), ("clean", "repair"), 0.85)
     ratio("damaged: repair / dd throughput", ("damaged", "dd"), ("damaged", "repair"), 0.8)
-    ratio("random 1 GiB: search / cat>/dev/null", ("random", "cat-null"), ("random", "repair"), 0.4)
+    ratio("random 1 GiB: search / cat>/dev/null", ("random", "cat-null"), ("random", "repair"), 0.6)
+    ratio("search: this / first version speed", ("search", "repair-first"), ("search", "repair"), 1)
+    ratio("search: this / cat>/dev/null speed", ("search", "cat-null"), ("search", "repair"), 0.6)
     ratio("clean: ffmpeg time / repair time", ("clean", "ffmpeg"), ("clean", "repair"), 4)
     ratio("damaged: ffmpeg time / repair time", ("damaged", "ffmpeg"), ("damaged", "repair"), 4)
     rss = [max(r["rss"]) / 1024 for (c, n), r in runs.items() if n.startswith("repair") and n != "repair-j4"]

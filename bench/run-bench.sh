@@ -16,7 +16,10 @@
 #   PELLICOR     the repair command (default: BENCH_BUILD/cli/pellicor, else
 #                the benchmarks' own driver BENCH_BUILD/bench/pellicor_bench_repair)
 #   BENCH_CASES  cases to run, from: clean damaged random junk adversarial batch
-#                title
+#                title search
+#   PELLICOR_FIRST  the first version's command (bench/build-first-version.sh
+#                makes it); the search case runs it beside PELLICOR, over the
+#                random bytes, and beside cat >/dev/null
 #   BENCH_FFMPEG_FLAGS  ffmpeg's -fflags for the remux (default +discardcorrupt)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -99,6 +102,13 @@ one_round() { # CASE
       s=$(size "$dir/random-1g.bin")
       run "$c" repair "$s" "$out/random.vob" $R "$dir/random-1g.bin" "$out/random.vob"
       run "$c" cat-null "$s" - cat "$dir/random-1g.bin" ;;
+    search)
+      # The first cell search over bytes that hold no cell, this version
+      # beside the first one, in the same round.
+      s=$(size "$dir/random-1g.bin")
+      run "$c" repair "$s" "$out/random.vob" $R "$dir/random-1g.bin" "$out/random.vob"
+      run "$c" repair-first "$s" "$out/random.vob" "$PELLICOR_FIRST" repair --quiet --force "$dir/random-1g.bin" "$out/random.vob"
+      run "$c" cat-null "$s" - cat "$dir/random-1g.bin" ;;
     junk)
       s=$(size "$dir/junk-front.vob")
       run "$c" repair "$s" "$out/junk.vob" $R "$dir/junk-front.vob" "$out/junk.vob"
@@ -127,6 +137,9 @@ one_round() { # CASE
   esac
 }
 
+case " $cases " in
+  *" search "*) [ -x "${PELLICOR_FIRST:-}" ] || { echo "the search case needs PELLICOR_FIRST (bench/build-first-version.sh)" >&2; exit 1; } ;;
+esac
 echo "repair command: $PELLICOR" >&2
 echo "inputs: $dir, $runs rounds" >&2
 for c in $cases; do
