@@ -10,6 +10,8 @@
 #   random-1g.bin      1 GiB of random bytes: no cell at all
 #   adversarial.bin    256 MiB of pack start codes whose chains break late
 #   adversarial-2x.bin the same, 512 MiB
+#   one-clock.vob      15 minutes of the same stream on one clock (about
+#                      150 MB): a clean title that nothing re-stamps
 #   title/VIDEO_TS/    clean.vob cut into three title VOBs at pack boundaries
 #   title.iso          a UDF image of that folder
 #   dvd/VIDEO_TS/      a disc authored by dvdauthor: one title set of about
@@ -42,6 +44,14 @@ if ! have clean.vob; then
   for _ in $(seq "$copies"); do cat one.vob; done >clean.vob.part
   mv clean.vob.part clean.vob
   rm -f one.vob
+fi
+if ! have one-clock.vob; then
+  step "encoding 15 minutes on one clock"
+  ffmpeg -nostdin -hide_banner -loglevel error \
+    -f lavfi -i "testsrc=size=720x480:rate=30000/1001" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -t 900 -target ntsc-dvd -threads 2 -bitexact -y -f dvd one-clock.vob.part
+  mv one-clock.vob.part one-clock.vob
 fi
 if ! have damaged.vob; then
   step "damaging 2 % of clean.vob"

@@ -46,9 +46,13 @@ def main(path):
     # Throughput ratios over the same input are time ratios turned over.
     ratio("clean: repair / dd throughput", ("clean", "dd"), ("clean", "repair"), 0.85)
     ratio("damaged: repair / dd throughput", ("damaged", "dd"), ("damaged", "repair"), 0.8)
-    ratio("random 1 GiB: search / cat>/dev/null", ("random", "cat-null"), ("random", "repair"), 0.4)
+    ratio("random 1 GiB: search / cat>/dev/null", ("random", "cat-null"), ("random", "repair"), 0.6)
+    ratio("search: this / first version speed", ("search", "repair-first"), ("search", "repair"), 1)
+    ratio("search: this / cat>/dev/null speed", ("search", "cat-null"), ("search", "repair"), 0.6)
     ratio("clean: ffmpeg time / repair time", ("clean", "ffmpeg"), ("clean", "repair"), 4)
     ratio("damaged: ffmpeg time / repair time", ("damaged", "ffmpeg"), ("damaged", "repair"), 4)
+    ratio("clean, one clock: repair / cat copy time", ("copy", "repair"), ("copy", "cat-copy"), 0.95, False)
+    ratio("reflink: repair / cat copy time", ("reflink", "repair"), ("reflink", "cat-copy"), 0.5, False)
     rss = [max(r["rss"]) / 1024 for (c, n), r in runs.items() if n.startswith("repair") and n != "repair-j4"]
     if rss:
         goals.append(("peak RSS of one repair, MiB", max(rss), "≤ 8", max(rss) <= 8))

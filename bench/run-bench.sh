@@ -16,7 +16,14 @@
 #   PELLICOR     the repair command (default: BENCH_BUILD/cli/pellicor, else
 #                the benchmarks' own driver BENCH_BUILD/bench/pellicor_bench_repair)
 #   BENCH_CASES  cases to run, from: clean damaged random junk adversarial batch
-#                title dvd
+#                title dvd search copy reflink
+#   PELLICOR_FIRST  the first version's command (bench/build-first-version.sh
+#                makes it); the search case runs it beside PELLICOR, over the
+#                random bytes, and beside cat >/dev/null
+#   BENCH_REFLINK  the reflink case: 1 makes an XFS image (reflink=1) of
+#                3 GiB beside the inputs and mounts it in a new folder (as
+#                root, with xfsprogs); a folder instead is used as it is
+#                (on btrfs or XFS with reflink); unset, the case is skipped
 #   BENCH_FFMPEG_FLAGS  ffmpeg's -fflags for the remux (default +discardcorrupt)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -99,6 +106,30 @@ one_round() { # CASE
       s=$(size "$dir/random-1g.bin")
       run "$c" repair "$s" "$out/random.vob" $R "$dir/random-1g.bin" "$out/random.vob"
       run "$c" cat-null "$s" - cat "$dir/random-1g.bin" ;;
+    search)
+      # The first cell search over bytes that hold no cell, this version
+      # beside the first one, in the same round.
+      s=$(size "$dir/random-1g.bin")
+      run "$c" repair "$s" "$out/random.vob" $R "$dir/random-1g.bin" "$out/random.vob"
+      run "$c" repair-first "$s" "$out/random.vob" "$PELLICOR_FIRST" repair --quiet --force "$dir/random-1g.bin" "$out/random.vob"
+      run "$c" cat-null "$s" - cat "$dir/random-1g.bin" ;;
+    copy|reflink)
+      # A clean title on one clock into a new name: the packs go out as
+      # read, and the file system may share them with the source.
+      local d=$dir
+      [ "$c" = reflink ] && d=$reflink_dir
+      s=$(size "$d/one-clock.vob")
+      run "$c" repair "$s" "$d/out-repair.vob" $R "$d/one-clock.vob" "$d/out-repair.vob"
+      run "$c" cat-copy "$s" "=$d/out-cat.vob" cat "$d/one-clock.vob"
+      if [ "$c" = reflink ] && [ ! -e "$dir/reflink-space" ]; then
+        rm -f "$d"/out-*.vob; sync
+        local before after
+        before=$(df -k --output=used "$d" | tail -n 1)
+        $R "$d/one-clock.vob" "$d/out-space.vob" >/dev/null 2>&1; sync
+        after=$(df -k --output=used "$d" | tail -n 1)
+        echo "reflink: the repair of $s bytes used $((after - before)) KiB more ($(du -k "$d/out-space.vob" | cut -f1) KiB its own size)" >"$dir/reflink-space"
+        rm -f "$d/out-space.vob"
+      fi ;;
     junk)
       s=$(size "$dir/junk-front.vob")
       run "$c" repair "$s" "$out/junk.vob" $R "$dir/junk-front.vob" "$out/junk.vob"
@@ -137,6 +168,27 @@ one_round() { # CASE
   esac
 }
 
+reflink_dir=
+cleanup_reflink() { :; }
+case " $cases " in
+  *" reflink "*)
+    case ${BENCH_REFLINK:-} in
+      "") echo "the reflink case needs BENCH_REFLINK (1, or a folder on btrfs or XFS): skipped" >&2
+          cases=${cases/reflink/} ;;
+      1) reflink_dir=$(mktemp -d "$dir/reflink.XXXXXX")
+         truncate -s 3G "$dir/reflink.img"
+         mkfs.xfs -q -f -m reflink=1 "$dir/reflink.img"
+         mount -o loop "$dir/reflink.img" "$reflink_dir"
+         cleanup_reflink() { umount "$reflink_dir" && rmdir "$reflink_dir" && rm -f "$dir/reflink.img"; }
+         cp "$dir/one-clock.vob" "$reflink_dir/" ;;
+      *) reflink_dir=$BENCH_REFLINK
+         cp "$dir/one-clock.vob" "$reflink_dir/" ;;
+    esac
+    rm -f "$dir/reflink-space" ;;
+esac
+case " $cases " in
+  *" search "*) [ -x "${PELLICOR_FIRST:-}" ] || { echo "the search case needs PELLICOR_FIRST (bench/build-first-version.sh)" >&2; exit 1; } ;;
+esac
 echo "repair command: $PELLICOR" >&2
 echo "inputs: $dir, $runs rounds" >&2
 for c in $cases; do
@@ -144,4 +196,9 @@ for c in $cases; do
   for _ in $(seq "$runs"); do one_round "$c"; done
 done
 rm -rf "$out"
+if [ -n "$reflink_dir" ]; then
+  rm -f "$reflink_dir"/out-*.vob "$reflink_dir/one-clock.vob"
+  cleanup_reflink
+fi
+[ ! -e "$dir/reflink-space" ] || cat "$dir/reflink-space"
 python3 "$here/report.py" "$results"

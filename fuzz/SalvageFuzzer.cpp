@@ -58,6 +58,18 @@ uint32_t Write(void *pContext, const void *pBuf, uint32_t nLen, int *)
     return nLen;
 }
 
+// The target's copy from the source: what the plain repair sends this way
+// must come out as if it had been written from the engine's buffer.
+uint32_t CopyFrom(void *pContext, int64_t llOffset, uint32_t nLen, int *pnError)
+{
+    Memory &mem = *static_cast<Memory *>(pContext);
+    *pnError = 0;
+    Require(llOffset >= 0 && size_t(llOffset) + nLen <= mem.pSource->size(), "a copy asks for bytes the source has");
+    const uint8_t *p = mem.pSource->data() + llOffset;
+    mem.target.insert(mem.target.end(), p, p + nLen);
+    return nLen;
+}
+
 struct Outcome {
     int32_t nCode;
     Bytes target;
@@ -69,7 +81,7 @@ Outcome Repair(const Bytes &source, bool bSalvage)
 {
     Memory mem = {&source, Bytes()};
     const PellicorExtSource src = {&mem, &OpenNothing, &ReadAt, &Size, nullptr};
-    const PellicorExtTarget dst = {&mem, &OpenNothing, &Write, &OpenNothing};
+    const PellicorExtTarget dst = {&mem, &OpenNothing, &Write, &OpenNothing, &CopyFrom};
     PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
     Require(h != nullptr, "a job is made");
     PellicorExtSettings settings;

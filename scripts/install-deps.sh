@@ -18,6 +18,7 @@ packages=(
   hyperfine time python3 python3-pytest python3-jsonschema pkg-config
   dpkg-dev make file lintian help2man man-db bash-completion
   gddrescue
+  xfsprogs
   chromium
 )
 

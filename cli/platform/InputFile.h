@@ -34,7 +34,8 @@ public:
     void Close();
 
 private:
-    intptr_t m_nHandle; // the descriptor, or the HANDLE; -1 when closed
+    friend class OutputFile; // copies from the handle
+    intptr_t m_nHandle;      // the descriptor, or the HANDLE; -1 when closed
 };
 
 } // namespace cli

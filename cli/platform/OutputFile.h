@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "InputFile.h"
+
 namespace pellicor {
 namespace cli {
 
 class OutputFile {
 public:
-    OutputFile() : m_nHandle(-1) {}
+    OutputFile() : m_nHandle(-1), m_nCopyWay(-1) {}
     ~OutputFile() { Close(); }
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
@@ -22,6 +24,12 @@ public:
     // Writes nLen bytes; fewer only on an error, whose number goes to
     // *pnError.
     uint32_t Write(const void *pBuf, uint32_t nLen, int *pnError);
+    // Writes, as Write would, the nLen bytes of source at llOffset, shared
+    // with the source by the file system. Fewer with *pnError 0 when the two
+    // files cannot share (another file system, or one that would copy the
+    // bytes instead, which is slower than writing them from memory); fewer
+    // with an error number when the write failed.
+    uint32_t CopyFrom(const InputFile &source, int64_t llOffset, uint32_t nLen, int *pnError);
     // Asks the file system to put what was written on the disk before it
     // returns: 0, or the error number.
     int Sync();
@@ -30,6 +38,7 @@ public:
 
 private:
     intptr_t m_nHandle; // the descriptor, or the HANDLE; -1 when closed
+    int m_nCopyWay;     // whether CopyFrom shares: -1 not yet known, 0 no, 1 yes
 };
 
 } // namespace cli

@@ -42,6 +42,7 @@ bool RepairRun::Start()
     settings.pSource = &source;
     PellicorExtTarget target = {};
     if (m_pTarget) {
+        m_pTarget->SetCopySource(m_source.PlainFile());
         target = m_pTarget->Ops();
         settings.pTarget = &target;
     } else {

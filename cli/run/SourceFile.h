@@ -44,6 +44,9 @@ public:
     // is open. The stream is not owned.
     void Adopt(disc::Stream *pStream, const FileIdentity &idSource, int64_t llSize);
     bool IsAdopted() const { return m_pStream != nullptr; }
+    // The open plain file the engine reads, for the OS to copy from; NULL
+    // for a stream of a disc or a device.
+    const InputFile *PlainFile() const { return m_pStream || !m_info.bRegular ? nullptr : &m_file; }
     // After the run: a sentence telling how the open file changed while it
     // was read (its length or its time of last write), or empty when it
     // did not. A stream the command put together is not looked at.

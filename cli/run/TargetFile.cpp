@@ -89,6 +89,8 @@ PellicorExtTarget TargetFile::Ops()
     ops.pfnOpen = &TargetFile::OpenTemp;
     ops.pfnWrite = &TargetFile::WriteTemp;
     ops.pfnClose = &TargetFile::CloseTemp;
+    if (m_pCopySource)
+        ops.pfnCopyFrom = &TargetFile::CopyToTemp;
     return ops;
 }
 
@@ -102,6 +104,12 @@ int TargetFile::OpenTemp(void *pThis)
 uint32_t TargetFile::WriteTemp(void *pThis, const void *pBuf, uint32_t nLen, int *pnError)
 {
     return static_cast<TargetFile *>(pThis)->m_file.Write(pBuf, nLen, pnError);
+}
+
+uint32_t TargetFile::CopyToTemp(void *pThis, int64_t llSourceOffset, uint32_t nLen, int *pnError)
+{
+    TargetFile *pTarget = static_cast<TargetFile *>(pThis);
+    return pTarget->m_file.CopyFrom(*pTarget->m_pCopySource, llSourceOffset, nLen, pnError);
 }
 
 int TargetFile::CloseTemp(void *pThis)

@@ -39,7 +39,12 @@ public:
     virtual int Create(const FileIdentity &idSource, const std::string &strSourceName, std::string &strMessage);
     const std::string &Path() const { return m_strPath; }
     // The engine's way to the temporary file; valid while this object is.
+    // With a copy source set, packs the engine writes unchanged are copied
+    // from it by the OS.
     virtual PellicorExtTarget Ops();
+    // The plain file the engine reads, or NULL; valid while this object's
+    // operations are in use.
+    void SetCopySource(const InputFile *pSource) { m_pCopySource = pSource; }
 
     // Gives the temporary file the target's name. With bWholePacks the file
     // is first cut to a multiple of 2048 bytes. Returns an exit status; sets
@@ -51,6 +56,7 @@ public:
 private:
     static int OpenTemp(void *pThis);
     static uint32_t WriteTemp(void *pThis, const void *pBuf, uint32_t nLen, int *pnError);
+    static uint32_t CopyToTemp(void *pThis, int64_t llSourceOffset, uint32_t nLen, int *pnError);
     static int CloseTemp(void *pThis);
     // Removes what is left of the temporary file's folder.
     void RemoveTempDir();
@@ -67,6 +73,7 @@ private:
     // and takes the old one's access rights.
     bool m_bReplacing;
     intptr_t m_nHold; // the temporary folder, held while this run lives
+    const InputFile *m_pCopySource = nullptr;
 };
 
 } // namespace cli

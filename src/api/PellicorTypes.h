@@ -65,6 +65,15 @@ typedef struct PellicorExtTarget {
      * error number (REPAIR_E_WRITE_TARGET: the end of the target may be
      * lost). */
     int (*pfnClose)(void *pContext);
+    /* May be NULL. Writes, as pfnWrite would, the nLen bytes that the source
+     * holds at llSourceOffset, taken from the source itself rather than
+     * from the engine's buffer (a copy inside the kernel, sharing extents
+     * where the file system can). The engine asks it only for packs it
+     * writes unchanged. Returns the bytes copied; fewer with *pnError 0
+     * when this way is refused (the engine writes the rest with pfnWrite
+     * and asks no more), fewer with an error number when the target
+     * failed. */
+    uint32_t (*pfnCopyFrom)(void *pContext, int64_t llSourceOffset, uint32_t nLen, int *pnError);
 } PellicorExtTarget;
 
 /* ---- What a run meets ------------------------------------------------- */

@@ -190,6 +190,11 @@ int FileEx::IsUnread(int64_t, uint32_t)
     return 0;
 }
 
+uint32_t FileEx::CopyFrom(int64_t, uint32_t)
+{
+    return 0;
+}
+
 int FileEx::GetErrorNumber()
 {
     return m_nErrorNumber;

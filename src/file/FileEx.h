@@ -57,6 +57,11 @@ public:
     // medium, though a read gives bytes for them (an image with holes); a
     // plain file has none.
     virtual int IsUnread(int64_t llOffset, uint32_t nLen);
+    // Writes the nLen bytes the source holds at llSourceOffset straight
+    // from the source, as Write would write them after what was written
+    // before. Fewer with HasError() 0 when this target cannot (a stream
+    // never can): the caller then writes the rest itself.
+    virtual uint32_t CopyFrom(int64_t llSourceOffset, uint32_t nLen);
 
     bool IsIsoMember() const { return m_bIsoMember != 0; }
     const WChar *GetPath() const { return m_pszPath; }

@@ -154,6 +154,29 @@ uint32_t OpsTargetFile::Write(const void *pBuf, uint32_t nLen)
     return nTaken;
 }
 
+uint32_t OpsTargetFile::CopyFrom(int64_t llSourceOffset, uint32_t nLen)
+{
+    m_bError = false;
+    if (!m_bOpen || !m_ops.pfnCopyFrom || m_bCopyRefused)
+        return 0;
+    // The copy lands after what the buffer holds.
+    if (Flush() != 0)
+        return 0;
+    int nError = 0;
+    uint32_t n = m_ops.pfnCopyFrom(m_ops.pContext, llSourceOffset, nLen, &nError);
+    if (n > nLen)
+        n = nLen;
+    if (n < nLen) {
+        if (nError != 0) {
+            m_bError = true;
+            RecordError(nError);
+        } else {
+            m_bCopyRefused = true;
+        }
+    }
+    return n;
+}
+
 int OpsTargetFile::Close()
 {
     if (!m_bOpen)

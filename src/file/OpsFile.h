@@ -47,7 +47,8 @@ private:
 class OpsTargetFile : public FileEx {
 public:
     explicit OpsTargetFile(const PellicorExtTarget &ops)
-        : m_ops(ops), m_bOpen(false), m_bError(false), m_pBuffer(nullptr), m_nBufSize(0), m_nFill(0)
+        : m_ops(ops), m_bOpen(false), m_bError(false), m_pBuffer(nullptr), m_nBufSize(0), m_nFill(0),
+          m_bCopyRefused(false)
     {
     }
     ~OpsTargetFile() override;
@@ -67,6 +68,9 @@ public:
     // Before the first write only; 0 when memory is short (writes then go
     // straight through).
     int SetStreamBuffer(uint32_t nSize) override;
+    // Through the tool's copy, after what the buffer holds; 0 when the tool
+    // has none or has refused once.
+    uint32_t CopyFrom(int64_t llSourceOffset, uint32_t nLen) override;
 
 private:
     // Hands nLen bytes to the tool; the count it took.
@@ -78,6 +82,7 @@ private:
     uint8_t *m_pBuffer;
     uint32_t m_nBufSize;
     uint32_t m_nFill;
+    bool m_bCopyRefused;
 };
 
 } // namespace pellicor

@@ -66,16 +66,39 @@ inline int32_t FindPackStartCode(const uint8_t *p, int32_t nFrom, int32_t nTo)
     // in any data but a stream, and a block without it is passed at once.
     const __m128i vOne = _mm_set1_epi8(0x01);
     const __m128i vBa = _mm_set1_epi8(static_cast<char>(0xBA));
-    while (c + 16 <= nTo) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + c + 2));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + c + 3));
-        unsigned nMask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, vOne), _mm_cmpeq_epi8(b, vBa))));
-        while (nMask != 0) {
-            const int32_t k = c + __builtin_ctz(nMask);
-            if (p[k] == 0x00 && p[k + 1] == 0x00)
-                return k;
-            nMask &= nMask - 1;
+    const auto pairAt = [&](int32_t k) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k + 2));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k + 3));
+        return _mm_and_si128(_mm_cmpeq_epi8(a, vOne), _mm_cmpeq_epi8(b, vBa));
+    };
+    // The first of the sixteen candidates from k whose pair is in nMask and
+    // that begins 00 00, or -1.
+    const auto firstIn = [&](int32_t k, unsigned nMask) {
+        for (; nMask != 0; nMask &= nMask - 1) {
+            const int32_t j = k + __builtin_ctz(nMask);
+            if (p[j] == 0x00 && p[j + 1] == 0x00)
+                return j;
         }
+        return int32_t(-1);
+    };
+    // Sixty-four candidates with one test of the mask: over random bytes or
+    // payload this loop is the search's whole cost per offset.
+    while (c + 64 <= nTo) {
+        const __m128i m0 = pairAt(c), m1 = pairAt(c + 16), m2 = pairAt(c + 32), m3 = pairAt(c + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) != 0) {
+            const __m128i am[4] = {m0, m1, m2, m3};
+            for (int32_t b = 0; b < 4; ++b) {
+                const int32_t j = firstIn(c + 16 * b, unsigned(_mm_movemask_epi8(am[b])));
+                if (j >= 0)
+                    return j;
+            }
+        }
+        c += 64;
+    }
+    while (c + 16 <= nTo) {
+        const int32_t j = firstIn(c, unsigned(_mm_movemask_epi8(pairAt(c))));
+        if (j >= 0)
+            return j;
         c += 16;
     }
     for (; c < nTo; ++c)

@@ -52,6 +52,9 @@ public:
 
     int32_t UpdateProgress(int64_t llOffset);
     int64_t CheckFile();
+    // One load's search for the first cell, over indexes 0 to nLast, with
+    // the tests of this run only (FirstCellSearch.cpp).
+    template <bool bOnePack, bool bCheckUnread> int32_t ScanForCell(int32_t nLast);
     uint8_t *NextPack();
     // NextPack for the copy: also NULL on a stop (the error then set); the
     // pack's source offset goes to *pllPos.

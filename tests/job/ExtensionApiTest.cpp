@@ -70,7 +70,9 @@ struct MemorySource {
 };
 
 // A target in memory that refuses to open, to take more than llLimit bytes
-// or to close, as told.
+// or to close, as told. Given pCopySource, it copies from that source what
+// the engine asks it to, up to llCopyLimit bytes in all (then it refuses,
+// or fails with nCopyError).
 struct MemoryTarget {
     Bytes bytes;
     int nOpenError = 0;
@@ -78,6 +80,21 @@ struct MemoryTarget {
     int nCloseError = 0;
     int nOpens = 0;
     int nCloses = 0;
+    const MemorySource *pCopySource = nullptr;
+    int64_t llCopyLimit = INT64_MAX;
+    int nCopyError = 0;
+    int64_t llCopied = 0;
+
+    static uint32_t CopyFrom(void *pThis, int64_t llOffset, uint32_t nLen, int *pnError)
+    {
+        MemoryTarget *p = static_cast<MemoryTarget *>(pThis);
+        const uint32_t n = uint32_t(std::min<int64_t>(nLen, p->llCopyLimit - p->llCopied));
+        *pnError = n < nLen ? p->nCopyError : 0;
+        const Bytes &src = p->pCopySource->bytes;
+        p->bytes.insert(p->bytes.end(), src.begin() + llOffset, src.begin() + llOffset + n);
+        p->llCopied += n;
+        return n;
+    }
 
     static int Open(void *pThis)
     {
@@ -112,6 +129,8 @@ struct MemoryTarget {
         ops.pfnOpen = &Open;
         ops.pfnWrite = &Write;
         ops.pfnClose = &Close;
+        if (pCopySource)
+            ops.pfnCopyFrom = &CopyFrom;
         return ops;
     }
 };
@@ -171,6 +190,58 @@ TEST(ExtensionApi, ToolOperationsGiveTheSameTargetAsThePaths)
     EXPECT_EQ(out.stats.llBytesSkipped, 777);
     EXPECT_EQ(out.stats.llDiscontinuities, 1);
     EXPECT_EQ(out.error.nStage, PELLICOR_EXT_STAGE_NONE);
+}
+
+// Packs before the first re-stamp go through the target's copy from the
+// source, the rest from the engine's buffer; a refusal falls back to the
+// buffer, or to the source read again, for good; a failure is a failed
+// write. The bytes never differ.
+TEST(ExtensionApi, UnchangedPacksAreCopiedFromTheSourceByTheTarget)
+{
+    // Damage between two stretches on one clock, then a jump: 70 packs
+    // copied, 30 written.
+    const Bytes oneClock = Concat({Bytes(5000, 0x00), CleanStream(40), Bytes(777, 0xA5), CleanStream(30, 40 * 146),
+                                   Bytes(900, 0x11), CleanStream(30, 900000)});
+    const int64_t llBeforeJump = 70 * 2048;
+    struct Case {
+        const char *pszName;
+        int64_t llCopyLimit;
+        int nCopyError;
+        int32_t nRetCode;
+        int64_t llCopied;
+    };
+    const Case kCases[] = {
+        {"copies", INT64_MAX, 0, REPAIR_OK, llBeforeJump},
+        {"refuses in the first stretch", 4096, 0, REPAIR_OK, 4096},
+        {"refuses at once", 0, 0, REPAIR_OK, 0},
+        {"refuses in a later stretch", 41 * 2048, 0, REPAIR_OK, 41 * 2048},
+        {"fails", 4096, EIO, REPAIR_E_WRITE_TARGET, 4096},
+    };
+    TempDir dir;
+    MemorySource source;
+    source.bytes = oneClock;
+    WriteBytes(dir / "in.vob", source.bytes);
+    const RunResult byPath = RepairFile(dir / "in.vob", dir / "out.vob");
+    ASSERT_EQ(byPath.nRetCode, REPAIR_OK);
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        MemoryTarget target;
+        target.pCopySource = &source;
+        target.llCopyLimit = c.llCopyLimit;
+        target.nCopyError = c.nCopyError;
+        const Outcome out = RunOps(source, &target);
+        EXPECT_EQ(out.nRetCode, c.nRetCode);
+        EXPECT_EQ(target.llCopied, c.llCopied);
+        if (c.nRetCode == REPAIR_OK) {
+            EXPECT_EQ(target.bytes, ReadBytes(dir / "out.vob"));
+            EXPECT_EQ(out.stats.llPacksWritten, 100);
+        } else {
+            EXPECT_EQ(out.error.nStage, PELLICOR_EXT_STAGE_WRITE_TARGET);
+            EXPECT_EQ(out.error.nError, EIO);
+            EXPECT_EQ(target.bytes.size(), size_t(4096));
+            EXPECT_EQ(out.stats.llPacksWritten, 2);
+        }
+    }
 }
 
 TEST(ExtensionApi, FailuresTellTheirStageAndTheOsError)

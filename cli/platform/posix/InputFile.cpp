@@ -17,6 +17,10 @@ int InputFile::Open(const std::string &strPath)
     Close();
     int nError = 0;
     m_nHandle = os::OpenForReading(strPath.c_str(), &nError);
+    // A source is read from front to back: a wider read-ahead lets the
+    // disk work while the engine scans. Only a hint; a pipe ignores it.
+    if (nError == 0)
+        (void)posix_fadvise(m_nHandle, 0, 0, POSIX_FADV_SEQUENTIAL);
     return nError;
 }
 

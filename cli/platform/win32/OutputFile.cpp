@@ -40,6 +40,14 @@ uint32_t OutputFile::Write(const void *pBuf, uint32_t nLen, int *pnError)
     return nDone;
 }
 
+// Windows has no copy between two open files that keeps the target's
+// position: the caller writes.
+uint32_t OutputFile::CopyFrom(const InputFile &, int64_t, uint32_t, int *pnError)
+{
+    *pnError = 0;
+    return 0;
+}
+
 int OutputFile::Sync()
 {
     return m_nHandle != -1 && !FlushFileBuffers(reinterpret_cast<HANDLE>(m_nHandle)) ? int(GetLastError()) : 0;

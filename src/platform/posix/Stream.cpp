@@ -2,6 +2,7 @@
 #include "../Stream.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -52,6 +53,10 @@ std::FILE *StreamOpenShared(const WChar *pszPath, const WChar *pszMode)
             errno = EISDIR;
             return nullptr;
         }
+        // The engine reads its source from front to back: a wider read-ahead
+        // lets the disk work while the search scans. Only a hint.
+        if (mode[0] == 'r' && mode.find('+') == std::string::npos)
+            (void)posix_fadvise(fileno(fp), 0, 0, POSIX_FADV_SEQUENTIAL);
         return fp;
     } catch (const std::bad_alloc &) {
         errno = ENOMEM;
