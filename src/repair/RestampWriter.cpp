@@ -24,7 +24,7 @@ void CVOBFileRepair::Write()
 // second ahead, so that the target's clock runs on continuously.
 void CVOBFileRepair::WritePlain(int64_t llFirstCell)
 {
-    const bool bPlaced = m_run.m_window.Open(m_run.m_pSrcFile, llFirstCell);
+    const bool bPlaced = m_run.OpenWindow(llFirstCell);
     if (!bPlaced)
         SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
 

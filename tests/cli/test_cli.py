@@ -330,13 +330,11 @@ class StatusTest(Dir):
              "pellicor: cannot open target readonly/out.vob for writing: permission denied\n", True),
             (["repair", "-o", "nowhere", src], 4, "pellicor: cannot write into nowhere: no such file or directory\n",
              False),
-            # A real read error: the kernel refuses the bytes at address 0.
-            (["repair", "/proc/self/mem", "out.vob"], 6,
-             "pellicor: reading /proc/self/mem failed: the medium may be damaged; nothing was written under the "
-             "name out.vob; try again with --rescue, which reads unreadable sectors as zeros and goes on\n", False),
-            (["scan", "/proc/self/mem"], 6,
-             "pellicor: reading /proc/self/mem failed: the medium may be damaged; try again with --rescue, which "
-             "reads unreadable sectors as zeros and goes on\n", False),
+            # A file that measures 0 bytes but reads on (the process's
+            # memory): reading stops at the size measured when it was
+            # opened, so it is empty. A real read error is RescueCases'.
+            (["repair", "/proc/self/mem", "out.vob"], 3, NO_CELL.format("/proc/self/mem"), False),
+            (["scan", "/proc/self/mem"], 3, NO_CELL.format("/proc/self/mem"), False),
         ]
         self.assert_failures(cases, lambda case: run(case[0], cwd=self.dir, preexec_fn=as_nobody if case[3] else None))
 
