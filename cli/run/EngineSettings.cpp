@@ -15,6 +15,9 @@ PellicorExtSettings EngineSettings(const Options &options)
     settings.llRescueTimeLimitMillis = int64_t(options.dTimeLimit * 1000);
     settings.bSalvage = options.bSalvage;
     settings.nClockStart = options.bKeepClock ? PELLICOR_EXT_CLOCK_KEEP : PELLICOR_EXT_CLOCK_FROM_ZERO;
+    // A stream kept on its own clock is one that joins its neighbours: the
+    // clocks a new VOB of the disc starts are kept with it.
+    settings.bKeepVobClocks = options.bKeepClock;
     return settings;
 }
 

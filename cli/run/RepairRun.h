@@ -72,11 +72,14 @@ public:
     RepairRun &operator=(const RepairRun &) = delete;
 
     // The first pack starts the clock as it is (PELLICOR_EXT_CLOCK_KEEP),
-    // whatever the command's settings say; before Start.
+    // and so does each new VOB that restarts it (the titles of a title
+    // set), whatever the command's settings say; before Start.
     void KeepClock(bool bKeep)
     {
-        if (bKeep)
+        if (bKeep) {
             m_engine.nClockStart = PELLICOR_EXT_CLOCK_KEEP;
+            m_engine.bKeepVobClocks = 1;
+        }
     }
     // False when the engine could not make the job.
     bool Start();

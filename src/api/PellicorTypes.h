@@ -189,6 +189,15 @@ typedef struct PellicorExtSettings {
      * plain one. */
     int32_t bSalvage;
     int32_t nClockStart; /* PELLICOR_EXT_CLOCK_* */
+    /* A clock restart at the first NAV pack of a new VOB (its DSI names
+     * another VOB than the NAV pack before it, and that VOB's first cell)
+     * is the disc's own, as at the start of each title of a title set: on,
+     * it is kept as it is, neither re-stamped nor told as a discontinuity,
+     * and the packs after it keep their own clock, so that an undamaged
+     * title set comes out byte for byte as its parts joined. Off (the
+     * default), it is re-stamped as any other jump. Salvage's copy
+     * re-stamps it all the same. */
+    int32_t bKeepVobClocks;
     /* NULL: the path given to Pellicor_Init. */
     const PellicorExtSource *pSource;
     const PellicorExtTarget *pTarget;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Zlib
+#include "NavPack.h"
 #include "Restamp.h"
 #include "VOBFileRepair.h"
 
@@ -38,6 +39,8 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
     // Kept, the clock starts at the first pack's own SCR: that pack then
     // follows itself and is never a jump.
     bool bFirstPack = m_run.m_settings.bKeepClock;
+    const bool bKeepVobClocks = m_run.m_settings.bKeepVobClocks;
+    int32_t nLastVob = -1; // of the last NAV pack; -1 before one
 
     for (;;) {
         int64_t llPackPos = 0;
@@ -52,7 +55,15 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
             nPrevRate = nRate;
             bFirstPack = false;
         }
-        if (IsDiscontinuity(llPrevScr, llScr)) {
+        NavCell nav;
+        const bool bNav = bKeepVobClocks && ReadNavCell(p, &nav);
+        const bool bVobStart = bNav && nLastVob >= 0 && nav.nVob != nLastVob && nav.nCell == 1;
+        if (bNav)
+            nLastVob = nav.nVob;
+        if (bVobStart && IsDiscontinuity(llPrevScr, llScr)) {
+            // The disc's own restart: from here the source's clock is kept.
+            llOffset = 0;
+        } else if (IsDiscontinuity(llPrevScr, llScr)) {
             const int64_t llDuration = PackDuration(DiscontinuityRate(nPrevRate, nRate));
             sink.ReportJump(llPackPos, llPrevScr, llScr);
             llOffset += llPrevScr + llDuration - llScr + 1;

@@ -17,7 +17,8 @@ struct RunSettings {
     double dRescueTimeLimit; // seconds; 0: none
     bool bDryRun;
     bool bSalvage;
-    bool bKeepClock; // the first pack's SCR starts the clock as it is
+    bool bKeepClock;     // the first pack's SCR starts the clock as it is
+    bool bKeepVobClocks; // a new VOB's own clock restart is not a jump
     bool bHasSourceOps;
     PellicorExtSource sourceOps;
     bool bHasTargetOps;
