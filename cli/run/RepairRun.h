@@ -73,12 +73,15 @@ public:
 
     // The first pack starts the clock as it is (PELLICOR_EXT_CLOCK_KEEP),
     // and so does each new VOB that restarts it (the titles of a title
-    // set), whatever the command's settings say; before Start.
+    // set), whatever the command's settings say; at every other jump (a
+    // missing part, a lost stretch) each stream goes on from its own last
+    // stamp. Before Start.
     void KeepClock(bool bKeep)
     {
         if (bKeep) {
             m_engine.nClockStart = PELLICOR_EXT_CLOCK_KEEP;
             m_engine.bKeepVobClocks = 1;
+            m_engine.bAlignStreams = 1;
         }
     }
     // False when the engine could not make the job.

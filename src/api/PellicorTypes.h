@@ -198,6 +198,14 @@ typedef struct PellicorExtSettings {
      * default), it is re-stamped as any other jump. Salvage's copy
      * re-stamps it all the same. */
     int32_t bKeepVobClocks;
+    /* At each clock jump the plain copy re-stamps, every stream's first
+     * time stamp after it is made to follow its last one before it, as
+     * salvage does (ahead of the SCR's offset, or behind it with the SCR
+     * held back to the mux rate): the streams lead the SCR by different
+     * amounts on the two sides of a gap (a missing part, a lost stretch),
+     * and an offset from the SCR alone can step one of them back. Off (the
+     * default), the offset follows the SCR alone. */
+    int32_t bAlignStreams;
     /* NULL: the path given to Pellicor_Init. */
     const PellicorExtSource *pSource;
     const PellicorExtTarget *pTarget;

@@ -41,6 +41,10 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
     bool bFirstPack = m_run.m_settings.bKeepClock;
     const bool bKeepVobClocks = m_run.m_settings.bKeepVobClocks;
     int32_t nLastVob = -1; // of the last NAV pack; -1 before one
+    // Aligned, the guard keeps the offset: the streams' own stamps set it
+    // at each jump.
+    const bool bAlign = m_run.m_settings.bAlignStreams;
+    m_joinGuard.Reset(false);
 
     for (;;) {
         int64_t llPackPos = 0;
@@ -50,26 +54,38 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
 
         const int64_t llScr = ReadScr(p);
         const int32_t nRate = ReadMuxRate(p);
-        if (bFirstPack) {
-            llPrevScr = llScr;
-            nPrevRate = nRate;
-            bFirstPack = false;
-        }
         NavCell nav;
         const bool bNav = bKeepVobClocks && ReadNavCell(p, &nav);
         const bool bVobStart = bNav && nLastVob >= 0 && nav.nVob != nLastVob && nav.nCell == 1;
         if (bNav)
             nLastVob = nav.nVob;
-        if (bVobStart && IsDiscontinuity(llPrevScr, llScr)) {
-            // The disc's own restart: from here the source's clock is kept.
+        if (bFirstPack || (bVobStart && IsDiscontinuity(llPrevScr, llScr))) {
+            // The clock as the source has it, from here on: the first pack's
+            // when it is kept, or the disc's own restart at a new VOB.
+            llPrevScr = llScr;
+            nPrevRate = bFirstPack ? nRate : nPrevRate;
             llOffset = 0;
-        } else if (IsDiscontinuity(llPrevScr, llScr)) {
-            const int64_t llDuration = PackDuration(DiscontinuityRate(nPrevRate, nRate));
-            sink.ReportJump(llPackPos, llPrevScr, llScr);
-            llOffset += llPrevScr + llDuration - llScr + 1;
+            m_joinGuard.Restart(llScr);
+            bFirstPack = false;
         }
-        if (llOffset != 0)
-            RestampPack(p, llOffset);
+        if (bAlign) {
+            if (m_joinGuard.MayJump(p))
+                p = WithLookahead(p, JOIN_LOOKAHEAD_PACKS * PACK_SIZE);
+            if (!p)
+                break;
+            const int32_t nAhead = m_run.m_window.Length() - int32_t(p - m_run.m_window.Data());
+            const GuardReport g = m_joinGuard.Keep(p, nullptr, p, nAhead);
+            if (g.bDiscontinuity)
+                sink.ReportJump(llPackPos, g.llPrevScr, g.llScr);
+        } else {
+            if (IsDiscontinuity(llPrevScr, llScr)) {
+                const int64_t llDuration = PackDuration(DiscontinuityRate(nPrevRate, nRate));
+                sink.ReportJump(llPackPos, llPrevScr, llScr);
+                llOffset += llPrevScr + llDuration - llScr + 1;
+            }
+            if (llOffset != 0)
+                RestampPack(p, llOffset);
+        }
 
         if (!sink.Append(p, llPackPos))
             break;
@@ -82,6 +98,28 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
         llPrevScr = llScr;
         nPrevRate = nRate;
     }
+}
+
+uint8_t *CVOBFileRepair::WithLookahead(uint8_t *p, int32_t nLen)
+{
+    ScanWindow &window = m_run.m_window;
+    const int32_t nIndex = int32_t(p - window.Data());
+    // A load shorter than the buffer reached the end of the source.
+    if (nIndex == 0 || nIndex + nLen <= window.Length() || window.Length() < window.Capacity())
+        return p;
+    if (!window.RewindTo(nIndex)) {
+        SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
+        return nullptr;
+    }
+    const int32_t n = window.Load();
+    if (n < PACK_SIZE) {
+        // The bytes were there before: only a failure reads fewer now.
+        if (n >= 0)
+            SetShortLoadError();
+        return nullptr;
+    }
+    window.SetCursor(PACK_SIZE);
+    return window.Data();
 }
 
 bool CVOBFileRepair::FlushBeforeLoad(void *pThis)

@@ -30,6 +30,7 @@ RunSettings RunSettings::From(const PellicorExtSettings &s)
     r.bSalvage = s.bSalvage != 0;
     r.bKeepClock = s.nClockStart == PELLICOR_EXT_CLOCK_KEEP;
     r.bKeepVobClocks = s.bKeepVobClocks != 0;
+    r.bAlignStreams = s.bAlignStreams != 0;
     r.bHasSourceOps = s.pSource != nullptr;
     if (s.pSource)
         r.sourceOps = *s.pSource;

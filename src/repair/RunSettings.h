@@ -19,6 +19,7 @@ struct RunSettings {
     bool bSalvage;
     bool bKeepClock;     // the first pack's SCR starts the clock as it is
     bool bKeepVobClocks; // a new VOB's own clock restart is not a jump
+    bool bAlignStreams;  // each stream's stamps, not the SCR alone, set a jump's offset
     bool bHasSourceOps;
     PellicorExtSource sourceOps;
     bool bHasTargetOps;
