@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,9 +27,11 @@
 #include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
+#include "TestSeed.h"
 #include "repair/PackLayout.h"
 #include "repair/PesStamps.h"
 #include "repair/Restamp.h"
+#include "repair/salvage/PacketHead.h"
 
 using namespace pellicor;
 using namespace pellicor::test;
@@ -284,6 +287,68 @@ TEST(SalvageRun, SalvagesDamagedPal)
     PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
     PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
     CheckDamagedRuns("pal.vob", "ntsc.vob");
+}
+
+// Ten bytes inserted into one pack of a real stream, into each kind of pack
+// and each part of it, at places drawn from the run's seed: salvage keeps
+// the pack, every other pack as it was.
+TEST(SalvageRun, KeepsEveryKindOfPackThatTenInsertedBytesBroke)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    const size_t nPacks = clean.size() / PACK_SIZE;
+    // A pack's kind by the packet that fills most of it: 0xBB (a NAV pack
+    // begins with its system header), else the stream id.
+    auto kindOf = [&](size_t i) {
+        const uint8_t *p = clean.data() + i * PACK_SIZE;
+        uint32_t nPos = PACK_HEADER_SIZE + (p[13] & 7);
+        return p[nPos + 3] == 0xBB   ? 0xBB
+               : p[nPos + 3] == 0xBE ? p[nPos + 6 + PacketLength(p + nPos) + 3]
+                                     : p[nPos + 3];
+    };
+    std::mt19937_64 rng(TestSeed());
+    enum Place { HEADER, HEAD, PAYLOAD };
+    const char *const kPlaces[] = {"the pack header", "a packet head", "a payload"};
+    for (const int nKind : {0xE0, 0xBD, 0xBB}) {
+        std::vector<size_t> vOfKind;
+        for (size_t i = 1; i + 1 < nPacks; ++i)
+            if (kindOf(i) == nKind)
+                vOfKind.push_back(i);
+        ASSERT_FALSE(vOfKind.empty()) << std::hex << nKind;
+        for (const Place place : {HEADER, HEAD, PAYLOAD}) {
+            for (int nRound = 0; nRound < 3; ++nRound) {
+                const size_t i = vOfKind[rng() % vOfKind.size()];
+                const uint8_t *p = clean.data() + i * PACK_SIZE;
+                // The packets of the pack, one of them drawn.
+                std::vector<uint32_t> vHeads;
+                for (uint32_t nPos = PACK_HEADER_SIZE + (p[13] & 7); nPos < PACK_SIZE;
+                     nPos += PACKET_HEAD_SIZE + PacketLength(p + nPos))
+                    vHeads.push_back(nPos);
+                const uint32_t nHead = vHeads[rng() % vHeads.size()];
+                const uint32_t nPayload =
+                    nHead + PACKET_HEAD_SIZE + (p[nHead + 3] == 0xBB || p[nHead + 3] == 0xBF ? 0 : 3 + p[nHead + 8]);
+                const uint32_t nEnd = nHead + PACKET_HEAD_SIZE + PacketLength(p + nHead);
+                const uint32_t nAt = place == HEADER ? 1 + uint32_t(rng() % 13)
+                                     : place == HEAD ? nHead + uint32_t(rng() % PACKET_HEAD_SIZE)
+                                                     : nPayload + uint32_t(rng() % (nEnd - nPayload));
+                SCOPED_TRACE(std::string("pack ") + std::to_string(i) + " of kind " + std::to_string(nKind) +
+                             ", into " + kPlaces[place] + " at " + std::to_string(nAt));
+                Bytes damaged = clean;
+                const Bytes junk = RandomBytes(10, uint32_t(rng()));
+                damaged.insert(damaged.begin() + std::ptrdiff_t(i * PACK_SIZE + nAt), junk.begin(), junk.end());
+                const Outcome o = RunJob(damaged, true);
+                ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+                ASSERT_EQ(o.target.size(), clean.size());
+                // A clock field left wrong in the pack may move the clock
+                // of the packs after it; nothing else of them changes.
+                size_t nOthersChanged = 0;
+                for (size_t k = 0; k < nPacks; ++k)
+                    nOthersChanged += k != i && WithoutClockBits(o.target.data() + k * PACK_SIZE) !=
+                                                    WithoutClockBits(clean.data() + k * PACK_SIZE);
+                EXPECT_EQ(nOthersChanged, 0u);
+            }
+        }
+    }
 }
 
 TEST(SalvageRun, TimesAJoinByTheStreamsRateWhereTheMuxRateIsBroken)
