@@ -505,4 +505,85 @@ TEST(SalvageRun, AlignsTheFramesAtACutToTheLastFrameBeforeIt)
 }
 #endif
 
+// Salvage reaches a fixed depth into a long stretch of damage, from each
+// good pack that bounds it: a stretch of 100 packs, each with its start
+// code broken (a slot salvage rebuilds), at the end of the source, before
+// the first cell and between two good packs.
+TEST(SalvageRun, ReachesThirtyTwoPacksIntoALongStretchFromEachGoodPack)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    const size_t nPacks = clean.size() / PACK_SIZE, nLong = 100, nDepth = 32;
+    struct Case {
+        const char *pszName;
+        size_t nFrom;   // the first pack broken
+        int64_t llKept; // packs rebuilt
+    } const kCases[] = {
+        {"after the last good pack", nPacks - nLong, int64_t(nDepth)},
+        {"before the first cell", 0, int64_t(nDepth)},
+        {"between two good packs", 300, int64_t(2 * nDepth)},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        Bytes damaged = clean;
+        for (size_t k = c.nFrom; k < c.nFrom + nLong; ++k)
+            damaged[k * PACK_SIZE + 3] = 0xB0;
+        const Outcome o = RunJob(damaged, true);
+        ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+        EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_REBUILT], c.llKept);
+        EXPECT_EQ(o.stats.llPacksWritten, int64_t(nPacks - nLong) + c.llKept);
+    }
+}
+
+// The source ends inside a video pack: the whole run keeps the first part
+// of its packet, which the end cut off (its decoder resyncs), padded.
+TEST(SalvageRun, KeepsThePackThatTheEndOfTheSourceCutsOff)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    size_t nVideo = 0;
+    for (size_t k = clean.size() / PACK_SIZE / 2; k < clean.size() / PACK_SIZE && !nVideo; ++k)
+        if (clean[k * PACK_SIZE + 17] == 0xE0 && PacketLength(clean.data() + k * PACK_SIZE + 14) > 1100)
+            nVideo = k;
+    ASSERT_NE(nVideo, 0u);
+    const Bytes cut(clean.begin(), clean.begin() + std::ptrdiff_t(nVideo * PACK_SIZE + 1100));
+    const Outcome o = RunJob(cut, true);
+    ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+    EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_PADDED], 1);
+    ASSERT_EQ(o.target.size(), (nVideo + 1) * PACK_SIZE);
+    EXPECT_EQ(o.stats.llCopyEnd, int64_t(cut.size()));
+    // Past the packet's length, which now says where the end cut it.
+    const uint8_t *p = o.target.data() + nVideo * PACK_SIZE;
+    EXPECT_EQ(PacketLength(p + 14), 1100 - 14 - 6);
+    EXPECT_TRUE(std::equal(p + 20, p + 1100, cut.end() - 1100 + 20));
+}
+
+// One pack between good ones lost ten bytes from a packet before its last:
+// the slot is one pack short by ten, and the pack is kept without the
+// packet that lost them, every packet after it whole.
+TEST(SalvageRun, KeepsAPackThatLostBytesInAPacketBeforeItsLast)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    size_t nNav = 0;
+    for (size_t k = clean.size() / PACK_SIZE / 3; k < clean.size() / PACK_SIZE && !nNav; ++k)
+        if (clean[k * PACK_SIZE + 17] == 0xBB)
+            nNav = k;
+    ASSERT_NE(nNav, 0u);
+    // Out of the PCI packet, the middle one of the three.
+    const size_t nPci = PACK_HEADER_SIZE + 24, nDsi = nPci + PACKET_HEAD_SIZE + 980;
+    Bytes damaged = clean;
+    damaged.erase(damaged.begin() + std::ptrdiff_t(nNav * PACK_SIZE + nPci + 300),
+                  damaged.begin() + std::ptrdiff_t(nNav * PACK_SIZE + nPci + 310));
+    const Outcome o = RunJob(damaged, true);
+    ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+    ASSERT_EQ(o.target.size(), clean.size());
+    EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_PADDED], 1);
+    const uint8_t *p = o.target.data() + nNav * PACK_SIZE;
+    // The system header, then the DSI where the PCI was.
+    EXPECT_TRUE(std::equal(p + 14, p + nPci, clean.begin() + std::ptrdiff_t(nNav * PACK_SIZE + 14)));
+    EXPECT_TRUE(
+        std::equal(p + nPci, p + nPci + (PACK_SIZE - nDsi), clean.begin() + std::ptrdiff_t(nNav * PACK_SIZE + nDsi)));
+}
+
 } // namespace
