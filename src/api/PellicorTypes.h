@@ -194,7 +194,8 @@ typedef struct PellicorExtSettings {
      * is the disc's own, as at the start of each title of a title set: on,
      * it is kept as it is, neither re-stamped nor told as a discontinuity,
      * and the packs after it keep their own clock, so that an undamaged
-     * title set comes out byte for byte as its parts joined. Off (the
+     * title set comes out byte for byte as its parts joined; the clock
+     * marks count on across it as if it had been re-stamped. Off (the
      * default), it is re-stamped as any other jump. Salvage's copy
      * re-stamps it all the same. */
     int32_t bKeepVobClocks;

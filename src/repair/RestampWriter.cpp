@@ -59,7 +59,10 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
         const bool bVobStart = bNav && nLastVob >= 0 && nav.nVob != nLastVob && nav.nCell == 1;
         if (bNav)
             nLastVob = nav.nVob;
-        if (bFirstPack || (bVobStart && IsDiscontinuity(llPrevScr, llScr))) {
+        const bool bRestart = bVobStart && IsDiscontinuity(llPrevScr, llScr);
+        if (bRestart)
+            trail.Restart();
+        if (bFirstPack || bRestart) {
             // The clock as the source has it, from here on: the first pack's
             // when it is kept, or the disc's own restart at a new VOB.
             llPrevScr = llScr;

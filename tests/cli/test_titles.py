@@ -162,6 +162,11 @@ class CleanTest(Titles):
         self.assertEqual(code, 0, err)
         self.assertIn("clock discontinuities:  none", out)
         self.assertEqual(read(self.path("out", "VTS_01.VOB")), read(os.path.join(two, "VIDEO_TS", "VTS_01_1.VOB")))
+        # Its time is both titles', 6 s and 2 s, though the clock starts
+        # again at the second.
+        code, out, err = run(["scan", two])
+        self.assertEqual(code, 0, err)
+        self.assertIn("nothing lost of 0:08", out)
 
 
 class DamageTest(Titles):
