@@ -586,4 +586,34 @@ TEST(SalvageRun, KeepsAPackThatLostBytesInAPacketBeforeItsLast)
         std::equal(p + nPci, p + nPci + (PACK_SIZE - nDsi), clean.begin() + std::ptrdiff_t(nNav * PACK_SIZE + nDsi)));
 }
 
+// An audio pack lost its tail, from a few bytes before an AC-3 frame
+// begins in it, and the next pack follows at once, inside it: the pack is
+// cut back to its whole packets, and the stream's next packet, which begins
+// with the rest of the frame whose head was lost, has as much of it cut as
+// lets the torn frame before end where the next whole one begins.
+TEST(SalvageRun, FitsTheAudioFramesAfterAPackThatLostItsTail)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    // A frame head late in an audio pack: the frame runs on well past it.
+    size_t nAudio = 0, nHead = 0;
+    for (size_t k = clean.size() / PACK_SIZE / 2; k < clean.size() / PACK_SIZE && !nAudio; ++k) {
+        const uint8_t *p = clean.data() + k * PACK_SIZE;
+        if (p[17] != 0xBD || PacketLength(p + 14) != PACK_SIZE - 20)
+            continue;
+        for (size_t j = PACK_SIZE - 400; j + 1 < PACK_SIZE; ++j)
+            if (p[j] == 0x0B && p[j + 1] == 0x77)
+                nAudio = k, nHead = j;
+    }
+    ASSERT_NE(nAudio, 0u);
+    Bytes damaged = clean;
+    damaged.erase(damaged.begin() + std::ptrdiff_t(nAudio * PACK_SIZE + nHead - 10),
+                  damaged.begin() + std::ptrdiff_t((nAudio + 1) * PACK_SIZE));
+    const Outcome o = RunJob(damaged, true);
+    ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+    EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_SHORTENED], 1);
+    EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_FRAME_FITTED], 1);
+    EXPECT_EQ(o.target.size(), clean.size());
+}
+
 } // namespace
