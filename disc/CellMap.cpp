@@ -11,25 +11,6 @@ namespace disc {
 // The numbers of one place, as the child writes them.
 enum { FIELDS = 6 };
 
-// The disc's number of each title of the title set, by the set's own
-// number: from the disc's IFO, else the set's own numbers.
-static std::vector<int> DiscTitleNumbers(dvd_reader_t *pDvd, int nTitleSet, int nTitles)
-{
-    std::vector<int> v(size_t(nTitles) + 1);
-    for (int i = 0; i <= nTitles; ++i)
-        v[size_t(i)] = i;
-    const IfoPtr pVmg = OpenIfo(pDvd, 0);
-    if (!pVmg)
-        return v;
-    const tt_srpt_t *pSrpt = pVmg->tt_srpt;
-    for (int i = 0; pSrpt && i < pSrpt->nr_of_srpts; ++i) {
-        const title_info_t &t = pSrpt->title[i];
-        if (t.title_set_nr == nTitleSet && t.vts_ttn >= 1 && t.vts_ttn <= nTitles)
-            v[t.vts_ttn] = i + 1;
-    }
-    return v;
-}
-
 // Runs in the child: the places, FIELDS numbers each, to nFd.
 static bool WriteCellMapHere(const std::string &strPath, int nTitleSet, int nFd)
 {
@@ -70,11 +51,13 @@ static bool WriteCellMapHere(const std::string &strPath, int nTitleSet, int nFd)
     return bOk;
 }
 
+static const IsolatedJob kCellMapJob("cell-map", &WriteCellMapHere);
+
 bool ReadCellMap(const std::string &strPath, int nTitleSet, std::vector<CellPlace> &vCells)
 {
     vCells.clear();
     std::vector<int64_t> v;
-    if (nTitleSet < 1 || !RunIsolatedNumbers([&](int nFd) { return WriteCellMapHere(strPath, nTitleSet, nFd); }, v))
+    if (nTitleSet < 1 || !RunIsolatedNumbers(kCellMapJob, strPath, nTitleSet, v))
         return false;
     for (size_t i = 0; i + FIELDS <= v.size(); i += FIELDS)
         vCells.push_back(CellPlace{v[i], v[i + 1], int(v[i + 2]), int(v[i + 3]), int(v[i + 4]), v[i + 5]});

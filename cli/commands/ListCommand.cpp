@@ -42,9 +42,15 @@ static void PrintStream(const disc::Disc &disc, const disc::StreamInfo &info)
         std::printf("    titles: not known (%s_0.IFO and its backup cannot be read)\n", info.strName.c_str());
         return;
     }
-    for (size_t i = 0; i < vTitles.size(); ++i)
-        std::printf("    title %zu: %d chapter%s, %s\n", i + 1, vTitles[i].nChapters,
+    // The disc's numbers, as a player and the scan's reports show them;
+    // the title set's own where it differs.
+    for (size_t i = 0; i < vTitles.size(); ++i) {
+        const std::string strOwn = size_t(vTitles[i].nDiscTitle) == i + 1
+                                       ? std::string()
+                                       : " (" + info.strName + "'s title " + std::to_string(i + 1) + ")";
+        std::printf("    title %d%s: %d chapter%s, %s\n", vTitles[i].nDiscTitle, strOwn.c_str(), vTitles[i].nChapters,
                     vTitles[i].nChapters == 1 ? "" : "s", disc::DurationText(vTitles[i].llMillis).c_str());
+    }
 }
 
 // Everything after the options are read; a list runs no engine and has no

@@ -13,6 +13,7 @@
 #include "run/Batch.h"
 #include "run/EngineSettings.h"
 #include "run/MapfileOptions.h"
+#include "run/NavigationCheck.h"
 #include "run/TitlePlan.h"
 
 namespace pellicor {
@@ -33,9 +34,14 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
     int nPlanStatus = EXIT_OK;
     for (const std::string &strFile : options.vOperands) {
         if (TitlePlan::IsDiscSource(strFile)) {
+            const size_t nFirst = vItems.size();
             const int nStatus = plan.AddDisc(strFile, std::string(), options, vItems);
             if (nPlanStatus == EXIT_OK)
                 nPlanStatus = nStatus;
+            // What a player would meet, told with the streams it lies in.
+            const int nNavStatus = CheckDiscNavigation(strFile, options.bRescue, vItems, nFirst);
+            if (nPlanStatus == EXIT_OK)
+                nPlanStatus = nNavStatus;
             continue;
         }
         vItems.emplace_back(new BatchItem);

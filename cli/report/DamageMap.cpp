@@ -33,6 +33,8 @@ static MapTrack Sorted(const MapTrack &track)
                      [](const DamageStretch &a, const DamageStretch &b) { return a.llOffset < b.llOffset; });
     std::stable_sort(t.vJumps.begin(), t.vJumps.end(),
                      [](const MapJump &a, const MapJump &b) { return a.llOffset < b.llOffset; });
+    std::stable_sort(t.vFindings.begin(), t.vFindings.end(),
+                     [](const MapFinding &a, const MapFinding &b) { return a.stretch.llOffset < b.stretch.llOffset; });
     return t;
 }
 
@@ -45,6 +47,9 @@ static bool KnowsPlace(const MapTrack &t)
 {
     for (const DamageStretch &s : t.vStretches)
         if (s.place.nTitle > 0)
+            return true;
+    for (const MapFinding &f : t.vFindings)
+        if (f.stretch.place.nTitle > 0)
             return true;
     return false;
 }
@@ -92,6 +97,9 @@ static std::string Totals(const MapTrack &t)
         }
     if (!t.vJumps.empty())
         str += (str.empty() ? "" : "; ") + Plural(t.vJumps.size(), "clock jump", "clock jumps");
+    const size_t nFindings = t.vFindings.size() + t.vOtherFindings.size();
+    if (nFindings)
+        str += (str.empty() ? "" : "; ") + Plural(nFindings, "navigation finding", "navigation findings");
     if (str.empty())
         return "no damage, no clock jump";
     if (bLostKnown)
@@ -106,7 +114,7 @@ static std::string Cell(const std::string &strText)
 }
 
 static std::string StretchRow(const MapTrack &t, const DamageStretch &s, const std::string &strId, size_t nRow,
-                              bool bPlace)
+                              bool bPlace, const std::string &strNote)
 {
     const char *pszKind = KindName(MapKindOf(s.eKind));
     const std::string strOffset = Number(s.llOffset), strLength = Number(s.llLength);
@@ -116,7 +124,7 @@ static std::string StretchRow(const MapTrack &t, const DamageStretch &s, const s
            Cell(Seconds(TimeOf(t, s), FormatPlayTime)) + Cell(Seconds(LostOf(t, s), LostTime));
     if (bPlace)
         row += Cell(Place(s.place));
-    return row + Cell(EscapeHtml(s.pszNote)) + "</tr>\n";
+    return row + Cell(EscapeHtml(strNote)) + "</tr>\n";
 }
 
 static std::string JumpRow(const MapTrack &t, const MapJump &j, const std::string &strId, size_t nRow, bool bPlace)
@@ -153,21 +161,33 @@ static std::string Table(const MapTrack &t, const std::string &strId)
         "<colgroup><col class=\"c-row\"><col class=\"c-kind\"><col class=\"c-offset\"><col class=\"c-bytes\">"
         "<col class=\"c-time\"><col class=\"c-lost\">" +
         std::string(bPlace ? "<col class=\"c-where\">" : "") + "<col></colgroup>";
-    const size_t nRows = t.vStretches.size() + t.vJumps.size();
+    const size_t nStretches = t.vStretches.size(), nJumps = t.vJumps.size(), nFindings = t.vFindings.size();
+    const size_t nRows = nStretches + nJumps + nFindings;
     std::string out = "<div class=\"list\" id=\"" + strId + "-list\">\n<table class=\"list\">" + strColumns +
                       "<thead><tr><th>#</th><th>kind</th><th>offset</th><th>bytes</th><th>time</th><th>lost</th>" +
                       std::string(bPlace ? "<th>where</th>" : "") + "<th>note</th></tr></thead></table>\n";
-    size_t s = 0, j = 0;
-    while (s + j < nRows) {
-        if ((s + j) % kChunkRows == 0)
-            out += (s + j ? "</tbody></table>\n</div>\n" : "") +
-                   ChunkStart(std::min(kChunkRows, nRows - (s + j)), strColumns);
-        if (j == t.vJumps.size() || (s < t.vStretches.size() && t.vStretches[s].llOffset <= t.vJumps[j].llOffset)) {
-            out += StretchRow(t, t.vStretches[s], strId + "-s" + std::to_string(s), s + j + 1, bPlace);
+    // At one offset: the stretch, the jump, then what a player meets there.
+    const int64_t llEnd = INT64_MAX;
+    size_t s = 0, j = 0, n = 0;
+    while (s + j + n < nRows) {
+        const size_t nDone = s + j + n;
+        if (nDone % kChunkRows == 0)
+            out += (nDone ? "</tbody></table>\n</div>\n" : "") +
+                   ChunkStart(std::min(kChunkRows, nRows - nDone), strColumns);
+        const int64_t llStretch = s < nStretches ? t.vStretches[s].llOffset : llEnd;
+        const int64_t llJump = j < nJumps ? t.vJumps[j].llOffset : llEnd;
+        const int64_t llFinding = n < nFindings ? t.vFindings[n].stretch.llOffset : llEnd;
+        if (s < nStretches && llStretch <= llJump && llStretch <= llFinding) {
+            const DamageStretch &x = t.vStretches[s];
+            out += StretchRow(t, x, strId + "-s" + std::to_string(s), nDone + 1, bPlace, x.pszNote);
             ++s;
-        } else {
-            out += JumpRow(t, t.vJumps[j], strId + "-j" + std::to_string(j), s + j + 1, bPlace);
+        } else if (j < nJumps && llJump <= llFinding) {
+            out += JumpRow(t, t.vJumps[j], strId + "-j" + std::to_string(j), nDone + 1, bPlace);
             ++j;
+        } else {
+            const MapFinding &f = t.vFindings[n];
+            out += StretchRow(t, f.stretch, strId + "-n" + std::to_string(n), nDone + 1, bPlace, f.strText);
+            ++n;
         }
     }
     return out + "</tbody></table>\n</div>\n</div>\n";
@@ -185,12 +205,14 @@ static std::string Track(const MapTrack &track, size_t nIndex)
     out += "<p class=\"facts\">" + strFacts + "</p>\n<ul class=\"summary\">\n";
     for (const std::string &strLine : t.vSummary)
         out += "<li>" + EscapeHtml(strLine) + "</li>\n";
+    for (const std::string &strLine : t.vOtherFindings)
+        out += "<li>" + EscapeHtml(strLine) + "</li>\n";
     out += "<li class=\"totals\">" + EscapeHtml(Totals(t)) + "</li>\n</ul>\n";
     const std::string strBar = MapBarSvg(t, strId);
     if (!strBar.empty())
         out += strBar + "<div class=\"details\" aria-live=\"polite\">Point at or click a mark on the bar for its "
                         "details.</div>\n";
-    if (!t.vStretches.empty() || !t.vJumps.empty())
+    if (!t.vStretches.empty() || !t.vJumps.empty() || !t.vFindings.empty())
         out += Table(t, strId);
     return out + "</section>\n";
 }
@@ -199,17 +221,32 @@ static const char kLegend[] =
     "<p class=\"legend\"><span><i class=\"good\"></i>good</span><span><i class=\"k-damaged\"></i>damaged "
     "(dropped)</span><span><i class=\"k-unreadable\"></i>unreadable (read as zeros)</span><span><i "
     "class=\"k-unread\"></i>not read</span><span><i class=\"k-salvaged\"></i>salvaged (rebuilt)</span><span><i "
-    "class=\"k-jump\"></i>clock jump</span><span><i class=\"k-chapter\"></i>chapter</span></p>\n";
+    "class=\"k-jump\"></i>clock jump</span><span><i class=\"k-chapter\"></i>chapter</span>";
+static const char kLegendNavigation[] = "<span><i class=\"k-navigation\"></i>a player stops or goes astray</span>";
+static const char kLegendEnd[] = "</p>\n";
+
+// A page of files that no navigation check found fault with is as it was
+// before there was one: the findings' style and legend only come with them.
+static bool HasFindings(const DamageMapPage &page)
+{
+    for (const MapTrack &t : page.vTracks)
+        if (!t.vFindings.empty())
+            return true;
+    return false;
+}
 
 std::string DamageMapHtml(const DamageMapPage &page)
 {
     const std::string strTitle = EscapeHtml(page.strTitle);
+    const bool bFindings = HasFindings(page);
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                       "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
                       std::string(kPolicy) +
                       "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                      strTitle + "</title>\n<style>" + kMapStyle + "</style>\n</head>\n<body>\n<h1>" + strTitle +
-                      "</h1>\n" + kLegend;
+                      strTitle + "</title>\n<style>" + kMapStyle + "</style>\n" +
+                      (bFindings ? "<style>" + std::string(kNavigationStyle) + "</style>\n" : std::string()) +
+                      "</head>\n<body>\n<h1>" + strTitle + "</h1>\n" + kLegend + (bFindings ? kLegendNavigation : "") +
+                      kLegendEnd;
     for (size_t i = 0; i < page.vTracks.size(); ++i)
         out += Track(page.vTracks[i], i);
     return out + "<footer>Offsets are bytes from the start of each file or title set.</footer>\n<script>" + kMapScript +

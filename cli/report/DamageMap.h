@@ -2,7 +2,8 @@
 // The damage map: one self-contained HTML page (inline CSS, script and
 // SVG, nothing fetched) that shows, for each file or title set, a bar of
 // the title with its damaged, unreadable, unread and salvaged stretches
-// and its clock jumps, and lists every one of them in a table below it.
+// and its clock jumps (and on a disc where a player stops), and lists every
+// one of them in a table below it.
 // The bar and the table are written here, in the document itself: the
 // page reads and prints without its script, which only adds the details
 // of what is clicked.
@@ -29,6 +30,13 @@ struct MapJump {
     std::string strNote;     // "SCR 761764 -> 0"
 };
 
+// What a disc's navigation check found in the track's stream: where a
+// player stops or goes astray.
+struct MapFinding {
+    DamageStretch stretch; // DAMAGE_NAVIGATION: its sector, playback time and place
+    std::string strText;   // "a player stops here: title 1, chapter 4, 0:00:12.00 (...)"
+};
+
 // One file or title set: one bar, one table.
 struct MapTrack {
     // Shown as given (escaped for HTML here): UTF-8 whose control
@@ -42,6 +50,10 @@ struct MapTrack {
     double dDurationSeconds = 0;
     std::vector<DamageStretch> vStretches; // any order: the page sorts them
     std::vector<MapJump> vJumps;
+    std::vector<MapFinding> vFindings; // any order
+    // Findings told with the track that lie in none of its sectors (an
+    // IFO, a menu not scanned): listed above the table, not marked.
+    std::vector<std::string> vOtherFindings;
     std::vector<double> vChapterSeconds; // where each chapter starts; ticks in a time layout
     std::vector<std::string> vSummary;   // lines shown above the table, in order
 };

@@ -39,6 +39,13 @@ struct ReportSalvage {
     double dTime;
 };
 
+// A finding of a disc's navigation check, in the file's report: in its
+// stream, placed on the playback clock as the other entries are.
+struct ReportNavigation {
+    NavigationFinding finding;
+    double dTime = 0; // finding.bInStream: where its sector lies in the playback
+};
+
 // A repair's outcome, for its summary and the one-pass report of repair
 // --json.
 struct ReportResult {
@@ -75,9 +82,15 @@ struct FileReport {
     // the share of the stretches' loss that lies in its sectors.
     std::vector<DamageStretch> vUnreadable;
     std::vector<ReportSalvage> vSalvage;
-    std::vector<double> vChapterTimes; // where each chapter starts, when a title set's IFO tells
-    double dLost = 0;                  // the stretches' and the jumps' loss together
-    int nPlaces = 0;                   // stretches, and jumps with a loss of their own
+    // What the source lacks (DAMAGE_MISSING): its time is where playback
+    // goes on after it, its loss what the clock steps across it, or where
+    // the clock tells nothing (the end, a title's start) its bytes at the
+    // stream's average rate.
+    std::vector<DamageStretch> vMissing;
+    std::vector<double> vChapterTimes;         // where each chapter starts, when a title set's IFO tells
+    std::vector<ReportNavigation> vNavigation; // a disc's scan: what a player meets, in the check's order
+    double dLost = 0;                          // the stretches' (missing ones too) and the jumps' loss together
+    int nPlaces = 0;                           // stretches, missing ones, and jumps with a loss of their own
     bool bHasResult = false;
     ReportResult result;
 };

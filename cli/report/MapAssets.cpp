@@ -61,6 +61,16 @@ footer { margin-top: 2em; color: #777; font-size: .9em; }
 }
 )CSS";
 
+// Only on a page with navigation findings: the stop signs over the bars
+// and their rows.
+const char kNavigationStyle[] = R"CSS(
+:root { --navigation: #212121; }
+.k-navigation { fill: var(--navigation); background: var(--navigation); }
+.nav line { stroke: var(--navigation); stroke-width: 2; stroke-dasharray: 4 2; }
+.nav rect { fill: var(--navigation); }
+tr[data-kind=navigation] td:nth-child(2)::before { background: var(--navigation); }
+)CSS";
+
 // Details of what is pointed at or clicked. The bar and the table are in
 // the document already; this only copies the rows a mark stands for into
 // the track's details box and marks them in the table. It builds nothing

@@ -9,6 +9,8 @@ namespace cli {
 
 extern const char kMapStyle[];
 extern const char kMapScript[];
+// Added to a page only when it has navigation findings.
+extern const char kNavigationStyle[];
 
 } // namespace cli
 } // namespace pellicor

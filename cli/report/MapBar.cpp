@@ -35,6 +35,7 @@ MapStretchKind MapKindOf(DamageKind eKind)
     case DAMAGE_UNREADABLE: return MAP_UNREADABLE;
     case DAMAGE_UNREAD: return MAP_UNREAD;
     case DAMAGE_SALVAGED: return MAP_SALVAGED;
+    case DAMAGE_NAVIGATION: return MAP_NAVIGATION;
     default: return MAP_DAMAGED;
     }
 }
@@ -46,7 +47,8 @@ std::optional<double> TimeOf(const MapTrack &track, const DamageStretch &s)
 
 std::optional<double> LostOf(const MapTrack &track, const DamageStretch &s)
 {
-    return track.bTimed && s.eKind != DAMAGE_SALVAGED ? std::optional<double>(s.dLost) : std::nullopt;
+    return track.bTimed && s.eKind != DAMAGE_SALVAGED && s.eKind != DAMAGE_NAVIGATION ? std::optional<double>(s.dLost)
+                                                                                      : std::nullopt;
 }
 
 std::optional<double> TimeOf(const MapTrack &track, const MapJump &j)
@@ -65,6 +67,7 @@ const char *KindName(MapStretchKind eKind)
     case MAP_DAMAGED: return "damaged";
     case MAP_UNREADABLE: return "unreadable";
     case MAP_UNREAD: return "unread";
+    case MAP_NAVIGATION: return "navigation";
     default: return "salvaged";
     }
 }
@@ -127,6 +130,11 @@ static int StretchKind(const DamageStretch &s)
 }
 
 static int JumpKind(const MapJump &)
+{
+    return 0;
+}
+
+static int FindingKind(const MapFinding &)
 {
     return 0;
 }
@@ -227,6 +235,27 @@ static void DrawJumps(const MapTrack &track, const Scale &scale, const std::stri
     }
 }
 
+// A finding is a stop sign over the bar, its post down through it: it
+// costs no time, so it has no width, and the damage under it stays seen.
+static void DrawFindings(const MapTrack &track, const Scale &scale, const std::string &strId, std::string &out)
+{
+    auto span = [&scale](const MapFinding &f, double &dX0, double &dX1) {
+        dX0 = dX1 = scale.X(scale.bTime ? f.stretch.dTime : double(f.stretch.llOffset));
+    };
+    for (const Mark &m : Marks(track.vFindings, span, &FindingKind)) {
+        const MapFinding &f = track.vFindings[m.nFirst];
+        const std::string strTitle = m.nCount == 1
+                                         ? f.strText + " (" + Where(f.stretch.llOffset, TimeOf(track, f.stretch)) + ")"
+                                         : std::to_string(m.nCount) + " navigation findings from offset " +
+                                               std::to_string(static_cast<long long>(f.stretch.llOffset));
+        const double dX = std::min(std::max(m.dX0, 5.0), kBarWidth - 5.0);
+        out += "<g class=\"mark nav\"" + MarkAttributes(m, strId + "-n") + "><title>" + EscapeHtml(strTitle) +
+               "</title><line x1=\"" + Num(dX) + "\" x2=\"" + Num(dX) + "\" y1=\"" + Num(kBarTop - 2) + "\" y2=\"" +
+               Num(kBarTop + kBarHeight) + "\"/><rect x=\"" + Num(dX - 5) + "\" y=\"1\" width=\"10\" height=\"" +
+               Num(kBarTop - 4) + "\"/></g>\n";
+    }
+}
+
 static void DrawChapters(const MapTrack &track, const Scale &scale, std::string &out)
 {
     if (!scale.bTime)
@@ -293,6 +322,7 @@ std::string MapBarSvg(const MapTrack &track, const std::string &strId)
            "\" height=\"" + Num(kBarHeight) + "\"/>\n";
     DrawStretches(track, scale, strId, out);
     DrawJumps(track, scale, strId, out);
+    DrawFindings(track, scale, strId, out);
     DrawChapters(track, scale, out);
     DrawAxis(scale, out);
     return out + "</svg>\n";

@@ -21,12 +21,13 @@ namespace cli {
 
 const int kBarWidth = 1200;
 
-// The page's four kinds of stretch, a colour each.
+// The page's kinds of stretch, a colour each.
 enum MapStretchKind {
     MAP_DAMAGED,    // passed over: the bytes are not in the result
     MAP_UNREADABLE, // sectors the drive could not read, read as zeros
     MAP_UNREAD,     // never read (a mapfile's area, the rest after a failed read): not known to be damage
     MAP_SALVAGED,   // kept, but rebuilt or changed by salvage
+    MAP_NAVIGATION, // where a player stops or goes astray: marked apart, above the bar
 };
 
 // Before the first cell, between packs and at the end are all damaged.
@@ -46,7 +47,7 @@ std::optional<double> LostOf(const MapTrack &track, const DamageStretch &s);
 std::optional<double> TimeOf(const MapTrack &track, const MapJump &j);
 std::optional<double> LostOf(const MapTrack &track, const MapJump &j);
 
-// The track's stretches and jumps must be in source order. strId prefixes
+// The track's stretches, jumps and findings must be in source order. strId prefixes
 // the ids the marks point at (strId-s0, strId-j0: the table's rows).
 std::string MapBarSvg(const MapTrack &track, const std::string &strId);
 

@@ -32,6 +32,7 @@ static MapTrack TrackFromItem(const BatchItem &item)
     t.llSize = r.llSize;
     if (item.nStatus != EXIT_OK)
         t.vSummary.push_back(item.strMessage);
+    t.vStretches = r.vMissing;
     if (!r.bEngineRan)
         return t;
     if (!r.bFound) {
@@ -64,6 +65,20 @@ static MapTrack TrackFromItem(const BatchItem &item)
         s.dTime = a.dTime;
         s.pszNote = SalvageActionText(a.nKind);
         t.vStretches.push_back(s);
+    }
+    // A finding in the stream is marked at its sector; one elsewhere (an
+    // IFO, a menu not scanned) has no place on this bar and is told above it.
+    for (const ReportNavigation &n : r.vNavigation) {
+        if (!n.finding.bInStream) {
+            t.vOtherFindings.push_back(n.finding.strText);
+            continue;
+        }
+        MapFinding f;
+        f.stretch = DamageStretch{n.finding.llSector * kPack, kPack, DAMAGE_NAVIGATION};
+        f.stretch.dTime = n.dTime;
+        f.stretch.place = n.finding.place;
+        f.strText = n.finding.strText;
+        t.vFindings.push_back(f);
     }
     for (const ReportJump &k : r.vJumps) {
         MapJump j;

@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: Zlib */
 // The text report of scan: what a repair of the file would leave out and
-// re-stamp, in source order, each with its place in playback time, then
-// the totals and the map bar.
+// re-stamp, in source order, each with its place in playback time, with a
+// disc's navigation findings among them, then the totals and the map bar.
 #ifndef PELLICOR_CLI_REPORTTEXT_H
 #define PELLICOR_CLI_REPORTTEXT_H
 

@@ -127,7 +127,8 @@ def expected_rows(entry):
     rows += [("salvaged", a["offset"], 0 if a["kind"] == "run-removed" else cli.PACK)
              for a in entry.get("salvage", {}).get("actions", [])]
     rows += [("jump", j["offset"], None) for j in entry["discontinuities"]]
-    order = {"damaged": 0, "unread": 0, "unreadable": 0, "salvaged": 0, "jump": 1}
+    rows += [("navigation", n["offset"], cli.PACK) for n in entry.get("navigation", []) if n["offset"] is not None]
+    order = {"damaged": 0, "unread": 0, "unreadable": 0, "salvaged": 0, "jump": 1, "navigation": 2}
     return sorted(rows, key=lambda r: (r[1], order[r[0]]))
 
 
