@@ -32,7 +32,7 @@ public:
     // Every valid pack from offset 0 through the pack reader; their count.
     int64_t ReadAll()
     {
-        m_run.m_window.Open(m_run.m_pSrcFile, 0);
+        m_run.OpenWindow(0);
         int64_t n = 0;
         while (NextPack())
             ++n;

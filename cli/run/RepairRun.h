@@ -73,11 +73,17 @@ public:
     RepairRun &operator=(const RepairRun &) = delete;
 
     // The first pack starts the clock as it is (PELLICOR_EXT_CLOCK_KEEP),
-    // whatever the command's settings say; before Start.
+    // and so does each new VOB that restarts it (the titles of a title
+    // set), whatever the command's settings say; at every other jump (a
+    // missing part, a lost stretch) each stream goes on from its own last
+    // stamp. Before Start.
     void KeepClock(bool bKeep)
     {
-        if (bKeep)
+        if (bKeep) {
             m_engine.nClockStart = PELLICOR_EXT_CLOCK_KEEP;
+            m_engine.bKeepVobClocks = 1;
+            m_engine.bAlignStreams = 1;
+        }
     }
     // llSectors 0 or more: every sector keeps its place, the target padded
     // up to that many (0: the source's length); negative: the plain copy.

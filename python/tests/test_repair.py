@@ -187,3 +187,23 @@ def test_the_environment_switch_alone_silences_the_library_lines(sample, tmp_pat
     else:
         assert any(line.startswith("CheckFile") for line in lines), lines
     assert (tmp_path / "out.vob").stat().st_size == WHOLE
+
+
+@pytest.mark.skipif(not os.path.exists("/dev/zero"), reason="no /dev/zero here")
+def test_a_device_that_never_ends_ends_the_repair_at_its_measured_size(tmp_path):
+    # In a child, so that a repair that never ends fails the test instead
+    # of holding the suite.
+    script = (
+        "import sys, pellicor\n"
+        "try:\n"
+        "    pellicor.repair('/dev/zero', sys.argv[1])\n"
+        "except pellicor.RepairError as exc:\n"
+        "    print(exc.code.c_name)\n"
+    )
+    env = dict(os.environ, PYTHONPATH=str(REPO / "python"))
+    done = subprocess.run(
+        [sys.executable, "-c", script, str(tmp_path / "out.vob")],
+        env=env, capture_output=True, text=True, timeout=60,
+    )
+    assert done.stdout.strip() == ResultCode.E_NO_CELL.c_name, done.stderr
+    assert os.listdir(tmp_path) == []

@@ -240,6 +240,24 @@ typedef struct PellicorExtSettings {
      * up to it; 0 (the default) takes the source's length rounded up to
      * whole sectors. */
     int64_t llLayoutSectors;
+    /* A clock restart at the first NAV pack of a new VOB (its DSI names
+     * another VOB than the NAV pack before it, and that VOB's first cell)
+     * is the disc's own, as at the start of each title of a title set: on,
+     * it is kept as it is, neither re-stamped nor told as a discontinuity,
+     * and the packs after it keep their own clock, so that an undamaged
+     * title set comes out byte for byte as its parts joined; the clock
+     * marks count on across it as if it had been re-stamped. Off (the
+     * default), it is re-stamped as any other jump. Salvage's copy
+     * re-stamps it all the same. */
+    int32_t bKeepVobClocks;
+    /* At each clock jump the plain copy re-stamps, every stream's first
+     * time stamp after it is made to follow its last one before it, as
+     * salvage does (ahead of the SCR's offset, or behind it with the SCR
+     * held back to the mux rate): the streams lead the SCR by different
+     * amounts on the two sides of a gap (a missing part, a lost stretch),
+     * and an offset from the SCR alone can step one of them back. Off (the
+     * default), the offset follows the SCR alone. */
+    int32_t bAlignStreams;
     /* NULL: the path given to Pellicor_Init. */
     const PellicorExtSource *pSource;
     const PellicorExtTarget *pTarget;

@@ -18,6 +18,8 @@ void ClockTrail::Start(const PellicorExtObserver &observer)
     m_nRate = 0;
     m_llPtsFirst = -1;
     m_llPtsLast = -1;
+    m_llBase = 0;
+    m_bRestartNext = false;
 }
 
 void ClockTrail::AddMark(int32_t nWhat, int64_t llOffset)
@@ -40,7 +42,10 @@ void ClockTrail::AddMark(int32_t nWhat, int64_t llOffset)
 
 void ClockTrail::AddKept(const uint8_t *p, int64_t llSourceScr, int32_t nRate)
 {
-    const int64_t llScr = ReadScr(p);
+    if (m_bRestartNext && m_bHasKept)
+        m_llBase = m_llScr + PackDuration(DiscontinuityRate(m_nRate, 0)) - ReadScr(p);
+    m_bRestartNext = false;
+    const int64_t llScr = (ReadScr(p) + m_llBase) & CLOCK_MASK;
     for (int32_t i = m_nPending - m_nWaitingForPack; i < m_nPending; ++i) {
         m_aPending[i].llScrAfter = llScr;
         m_aPending[i].llSourceScrAfter = llSourceScr;
@@ -52,7 +57,7 @@ void ClockTrail::AddKept(const uint8_t *p, int64_t llSourceScr, int32_t nRate)
     ForEachPesPacket(p, [&](const uint8_t *pHead, uint32_t, int32_t nFlags) {
         if (nFlags < 2)
             return;
-        const int64_t llPts = ReadTimeStamp(pHead + 9);
+        const int64_t llPts = (ReadTimeStamp(pHead + 9) + m_llBase) & CLOCK_MASK;
         if (llFirst < 0)
             llFirst = llPts;
         if (m_llPtsLast < 0 || ClockDistance(m_llPtsLast, llPts) > 0)

@@ -33,6 +33,11 @@ public:
         if (m_pfnMark)
             AddKept(p, llSourceScr, nRate);
     }
+    // The next pack kept starts a clock of its own that the copy keeps (a
+    // new VOB's): from it on, the marks count on from the clock before,
+    // one pack after its last, as if it had been re-stamped, so that they
+    // still tell how far playback has come.
+    void Restart() { m_bRestartNext = true; }
     // The copy has ended at llCopyEnd: what still waits is told, then END.
     void End(int64_t llCopyEnd);
 
@@ -55,6 +60,9 @@ private:
     int32_t m_nRate = 0;
     int64_t m_llPtsFirst = -1;
     int64_t m_llPtsLast = -1;
+    // Added to what the packs kept say, since the last kept restart.
+    int64_t m_llBase = 0;
+    bool m_bRestartNext = false;
 };
 
 } // namespace pellicor

@@ -48,7 +48,7 @@ int64_t CVOBFileRepair::CheckFile()
     if (!m_run.m_window.IsReady())
         return -1;
 
-    if (!m_run.m_window.Open(m_run.m_pSrcFile, 0)) {
+    if (!m_run.OpenWindow(0)) {
         SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
         return -1;
     }

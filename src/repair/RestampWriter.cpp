@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Zlib
+#include "NavPack.h"
 #include "Restamp.h"
 #include "VOBFileRepair.h"
 #include "salvage/ClockGuard.h"
@@ -29,7 +30,7 @@ void CVOBFileRepair::Write()
 // second ahead, so that the target's clock runs on continuously.
 void CVOBFileRepair::WritePlain(int64_t llFirstCell)
 {
-    const bool bPlaced = m_run.m_window.Open(m_run.m_pSrcFile, llFirstCell);
+    const bool bPlaced = m_run.OpenWindow(llFirstCell);
     if (!bPlaced)
         SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
 
@@ -47,6 +48,12 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
     // only a lone SCR that a bit error moved is mended, as salvage does.
     const bool bRestamp = !m_run.m_settings.bKeepLayout;
     bool bHasPrev = false;
+    const bool bKeepVobClocks = m_run.m_settings.bKeepVobClocks;
+    int32_t nLastVob = -1; // of the last NAV pack; -1 before one
+    // Aligned, the guard keeps the offset: the streams' own stamps set it
+    // at each jump. A kept layout never re-stamps, so it has none to align.
+    const bool bAlign = m_run.m_settings.bAlignStreams && bRestamp;
+    m_joinGuard.Reset(false);
 
     for (;;) {
         int64_t llPackPos = 0;
@@ -64,19 +71,42 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
             llScr = llFixed;
         }
         bHasPrev = true;
-        if (bFirstPack) {
+        NavCell nav;
+        const bool bNav = bKeepVobClocks && ReadNavCell(p, &nav);
+        const bool bVobStart = bNav && nLastVob >= 0 && nav.nVob != nLastVob && nav.nCell == 1;
+        if (bNav)
+            nLastVob = nav.nVob;
+        const bool bRestart = bVobStart && IsDiscontinuity(llPrevScr, llScr);
+        if (bRestart)
+            trail.Restart();
+        if (bFirstPack || bRestart) {
+            // The clock as the source has it, from here on: the first pack's
+            // when it is kept, or the disc's own restart at a new VOB.
             llPrevScr = llScr;
-            nPrevRate = nRate;
+            nPrevRate = bFirstPack ? nRate : nPrevRate;
+            llOffset = 0;
+            m_joinGuard.Restart(llScr);
             bFirstPack = false;
         }
-        if (IsDiscontinuity(llPrevScr, llScr)) {
-            const int64_t llDuration = PackDuration(DiscontinuityRate(nPrevRate, nRate));
-            sink.ReportJump(llPackPos, llPrevScr, llScr);
-            if (bRestamp)
-                llOffset += llPrevScr + llDuration - llScr + 1;
+        if (bAlign) {
+            if (m_joinGuard.MayJump(p))
+                p = WithLookahead(p, JOIN_LOOKAHEAD_PACKS * PACK_SIZE);
+            if (!p)
+                break;
+            const int32_t nAhead = m_run.m_window.Length() - int32_t(p - m_run.m_window.Data());
+            const GuardReport g = m_joinGuard.Keep(p, nullptr, p, nAhead);
+            if (g.bDiscontinuity)
+                sink.ReportJump(llPackPos, g.llPrevScr, g.llScr);
+        } else {
+            if (IsDiscontinuity(llPrevScr, llScr)) {
+                const int64_t llDuration = PackDuration(DiscontinuityRate(nPrevRate, nRate));
+                sink.ReportJump(llPackPos, llPrevScr, llScr);
+                if (bRestamp)
+                    llOffset += llPrevScr + llDuration - llScr + 1;
+            }
+            if (llOffset != 0)
+                RestampPack(p, llOffset);
         }
-        if (llOffset != 0)
-            RestampPack(p, llOffset);
 
         // The damage before a pack is told before it goes: a stage that
         // leaves the pack out tells that as damage after it.
@@ -91,6 +121,28 @@ void CVOBFileRepair::WritePlain(int64_t llFirstCell)
         llPrevScr = llScr;
         nPrevRate = nRate;
     }
+}
+
+uint8_t *CVOBFileRepair::WithLookahead(uint8_t *p, int32_t nLen)
+{
+    ScanWindow &window = m_run.m_window;
+    const int32_t nIndex = int32_t(p - window.Data());
+    // A load shorter than the buffer reached the end of the source.
+    if (nIndex == 0 || nIndex + nLen <= window.Length() || window.Length() < window.Capacity())
+        return p;
+    if (!window.RewindTo(nIndex)) {
+        SetFileError(PELLICOR_EXT_STAGE_READ_SOURCE);
+        return nullptr;
+    }
+    const int32_t n = window.Load();
+    if (n < PACK_SIZE) {
+        // The bytes were there before: only a failure reads fewer now.
+        if (n >= 0)
+            SetShortLoadError();
+        return nullptr;
+    }
+    window.SetCursor(PACK_SIZE);
+    return window.Data();
 }
 
 bool CVOBFileRepair::FlushBeforeLoad(void *pThis)

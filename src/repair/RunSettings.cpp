@@ -44,6 +44,8 @@ RunSettings RunSettings::From(const PellicorExtSettings &s)
     r.bKeepClock = s.nClockStart == PELLICOR_EXT_CLOCK_KEEP;
     r.bKeepLayout = s.bKeepLayout != 0;
     r.llLayoutSectors = s.llLayoutSectors > 0 ? s.llLayoutSectors : 0;
+    r.bKeepVobClocks = s.bKeepVobClocks != 0;
+    r.bAlignStreams = s.bAlignStreams != 0;
     r.bHasSourceOps = s.pSource != nullptr;
     if (s.pSource)
         r.sourceOps = *s.pSource;

@@ -17,7 +17,9 @@ struct RunSettings {
     double dRescueTimeLimit; // seconds; 0: none
     bool bDryRun;
     bool bSalvage;
-    bool bKeepClock; // the first pack's SCR starts the clock as it is
+    bool bKeepClock;     // the first pack's SCR starts the clock as it is
+    bool bKeepVobClocks; // a new VOB's own clock restart is not a jump
+    bool bAlignStreams;  // each stream's stamps, not the SCR alone, set a jump's offset
     bool bKeepLayout;
     int64_t llLayoutSectors; // at least 0; 0: the source's length in sectors
     bool bHasSourceOps;

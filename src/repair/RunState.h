@@ -62,6 +62,9 @@ struct RunState {
 
     // Deletes both file objects.
     void CloseFiles();
+    // Opens the read window on the source at llOffset, reading no further
+    // than the size measured when the source was opened.
+    bool OpenWindow(int64_t llOffset) { return m_window.Open(m_pSrcFile, llOffset, m_stats.m_llSrcSize.load()); }
     // One diagnostic line, to the run's sink; a line longer than 255
     // characters is cut.
     void Diagnostic(const char *pszFormat, ...)

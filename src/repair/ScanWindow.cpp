@@ -11,7 +11,7 @@ static const std::align_val_t kBufferAlignment = std::align_val_t(4096);
 
 ScanWindow::ScanWindow()
     : m_pSource(nullptr), m_pBuffer(nullptr), m_nBufSize(READ_BUFFER_SIZE), m_nBufLen(0), m_nBufPos(0), m_llReadPos(0),
-      m_pfnBeforeLoad(nullptr), m_pBeforeLoadContext(nullptr)
+      m_llEnd(0), m_pfnBeforeLoad(nullptr), m_pBeforeLoadContext(nullptr)
 {
     m_pBuffer = new (kBufferAlignment, std::nothrow) uint8_t[READ_BUFFER_SIZE];
 }
@@ -22,10 +22,11 @@ ScanWindow::~ScanWindow()
         ::operator delete[](m_pBuffer, kBufferAlignment);
 }
 
-bool ScanWindow::Open(FileEx *pSource, int64_t llOffset)
+bool ScanWindow::Open(FileEx *pSource, int64_t llOffset, int64_t llEnd)
 {
     m_pSource = pSource;
     m_llReadPos = llOffset;
+    m_llEnd = llEnd;
     m_nBufLen = 0;
     m_nBufPos = 0;
     return m_pSource->Seek(llOffset, 0) == 0;
@@ -42,7 +43,9 @@ int32_t ScanWindow::Load()
 {
     if (m_pfnBeforeLoad && !m_pfnBeforeLoad(m_pBeforeLoadContext))
         return -1;
-    const int32_t n = m_pBuffer ? int32_t(m_pSource->Read(m_pBuffer, uint32_t(m_nBufSize))) : 0;
+    const int64_t llLeft = m_llEnd - m_llReadPos;
+    const int32_t nWant = llLeft <= 0 ? 0 : llLeft < m_nBufSize ? int32_t(llLeft) : m_nBufSize;
+    const int32_t n = m_pBuffer && nWant > 0 ? int32_t(m_pSource->Read(m_pBuffer, uint32_t(nWant))) : 0;
     m_llReadPos += n;
     m_nBufLen = n;
     m_nBufPos = 0;

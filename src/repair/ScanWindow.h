@@ -34,16 +34,19 @@ public:
     }
 
     // Empties the window and places the source at llOffset, from which the
-    // next load reads. False when the source cannot seek there: a stream
-    // that cannot seek (a pipe) cannot be scanned, since every refill reads
-    // bytes again.
-    bool Open(FileEx *pSource, int64_t llOffset);
+    // next load reads; no load reads at or past llEnd, the size measured
+    // when the source was opened, so that a source that never ends (a
+    // character device, a file still growing) ends there. False when the
+    // source cannot seek there: a stream that cannot seek (a pipe) cannot
+    // be scanned, since every refill reads bytes again.
+    bool Open(FileEx *pSource, int64_t llOffset, int64_t llEnd);
     // Moves the source back so that the next load starts at buffer index
     // nIndex (at most Length()): the bytes from there on are read again.
     // False when the source cannot seek.
     bool RewindTo(int32_t nIndex);
     // Fills the buffer from the source's position: the bytes loaded, fewer
-    // than the buffer holds only at the end or on an error of the source.
+    // than the buffer holds only at the end (of the source, or the one Open
+    // was given) or on an error of the source.
     // -1 when the hook refused. The cursor goes back to 0.
     int32_t Load();
 
@@ -90,6 +93,8 @@ private:
     int32_t m_nBufPos;
     // The file offset just past the loaded bytes.
     int64_t m_llReadPos;
+    // No load reads at or past it.
+    int64_t m_llEnd;
     BeforeLoadFn m_pfnBeforeLoad;
     void *m_pBeforeLoadContext;
 };

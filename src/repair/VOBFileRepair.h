@@ -106,6 +106,10 @@ protected:
     // one with the salvage stage between the reader and the writer
     // (salvage/SalvageWriter.cpp).
     void WritePlain(int64_t llFirstCell);
+    // The pack p the reader just gave, with nLen bytes from it on in the
+    // read window where the source has them: the window is loaded again
+    // from p on when it holds fewer. NULL, with the error set, on a failure.
+    uint8_t *WithLookahead(uint8_t *p, int32_t nLen);
     void WriteSalvaged(int64_t llFirstCell);
     void Notify(uint32_t nEvent, int32_t nValue);
 
@@ -147,6 +151,8 @@ protected:
     TargetSink m_target;
     SalvageStage m_salvage;
     LayoutStage m_layout;
+    // The plain copy's clock when it aligns the streams at its jumps.
+    ClockGuard m_joinGuard;
 };
 
 } // namespace pellicor

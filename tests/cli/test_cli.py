@@ -355,13 +355,11 @@ class StatusTest(Dir):
             (["repair", "-o", "nowhere/deeper", src], 4,
              "pellicor: cannot make the folder nowhere/deeper: no such file or directory\n", False),
             (["repair", "-o", "taken.vob", src], 4, "pellicor: cannot write into taken.vob: not a directory\n", False),
-            # A real read error: the kernel refuses the bytes at address 0.
-            (["repair", "/proc/self/mem", "out.vob"], 6,
-             "pellicor: reading /proc/self/mem failed: the medium may be damaged; nothing was written under the "
-             "name out.vob; try again with --rescue, which reads unreadable sectors as zeros and goes on\n", False),
-            (["scan", "/proc/self/mem"], 6,
-             "pellicor: reading /proc/self/mem failed: the medium may be damaged; try again with --rescue, which "
-             "reads unreadable sectors as zeros and goes on\n", False),
+            # A file that measures 0 bytes but reads on (the process's
+            # memory): reading stops at the size measured when it was
+            # opened, so it is empty. A real read error is RescueCases'.
+            (["repair", "/proc/self/mem", "out.vob"], 3, NO_CELL.format("/proc/self/mem"), False),
+            (["scan", "/proc/self/mem"], 3, NO_CELL.format("/proc/self/mem"), False),
         ]
         self.assert_failures(cases, lambda case: run(case[0], cwd=self.dir, preexec_fn=as_nobody if case[3] else None))
 
@@ -732,7 +730,48 @@ class ProgressTest(Dir):
         self.assertEqual((status, out, err), (0, "", ""))
 
 
+def stamps_back(data):
+    """The index of the first pack whose SCR, or a stamp of one of its streams
+    (decode stamps for pictures), is below the latest before it; None."""
+    def ts(b, at):
+        return ((b[at] >> 1) & 7) << 30 | b[at + 1] << 22 | (b[at + 2] >> 1) << 15 | b[at + 3] << 7 | b[at + 4] >> 1
+
+    last, prev_scr = {}, -1
+    for k in range(len(data) // PACK):
+        p = data[k * PACK:(k + 1) * PACK]
+        scr = (p[4] >> 3 & 7) << 30 | (p[4] & 3) << 28 | p[5] << 20 | (p[6] >> 3) << 15 | (p[6] & 3) << 13 | \
+            p[7] << 5 | p[8] >> 3
+        back, prev_scr = scr < prev_scr, scr
+        pos = 14 + (p[13] & 7)
+        while pos + 9 <= PACK and p[pos:pos + 3] == b"\0\0\1":
+            sid, length = p[pos + 3], p[pos + 4] << 8 | p[pos + 5]
+            flags = p[pos + 7] >> 6
+            if sid not in (0xBB, 0xBE, 0xBF) and p[pos + 6] & 0xC0 == 0x80 and flags >= 2:
+                key = (sid, p[pos + 9 + p[pos + 8]] if sid == 0xBD else 0)
+                stamp = ts(p, pos + 14 if flags == 3 else pos + 9)
+                back = back or stamp < last.get(key, -1)
+                last[key] = max(stamp, last.get(key, -1))
+            pos += 6 + length
+        if back:
+            return k
+    return None
+
+
 class BatchTest(Dir):
+    def test_a_join_with_a_part_missing_keeps_every_streams_stamps_in_order(self):
+        # The parts of one stream joined, the part between them missing: at
+        # some cuts the audio led the clock further before the gap than
+        # after it, and an offset from the clock alone stepped it back.
+        data = read(stream("ntsc.vob"))
+        packs, gap = len(data) // PACK, 250
+        for cut in range(8, packs - gap - 8, 3):
+            with self.subTest(cut=cut):
+                write(self.path("a.vob"), data[:cut * PACK])
+                write(self.path("c.vob"), data[(cut + gap) * PACK:])
+                status, _, err = run(["repair", "-q", "--force", "--join", "a.vob", "c.vob", "out.vob"], cwd=self.dir)
+                self.assertEqual((status, err), (0, ""))
+                self.assertIsNone(stamps_back(read(self.path("out.vob"))))
+
     def test_output_folder_however_it_is_spelt(self):
         src = self.copy_sample()
         os.mkdir(self.path("out"))

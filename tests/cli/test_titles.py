@@ -169,6 +169,19 @@ class CleanTest(Titles):
         self.assertIn("IFO and BUP files are left alone", out)
 
 
+    def test_a_set_of_two_titles_keeps_the_clock_the_second_title_starts(self):
+        two = fixture("two")
+        code, out, err = run(["repair", two, self.path("out")])
+        self.assertEqual(code, 0, err)
+        self.assertIn("clock discontinuities:  none", out)
+        self.assertEqual(read(self.path("out", "VTS_01.VOB")), read(os.path.join(two, "VIDEO_TS", "VTS_01_1.VOB")))
+        # Its time is both titles', 6 s and 2 s, though the clock starts
+        # again at the second.
+        code, out, err = run(["scan", two])
+        self.assertEqual(code, 0, err)
+        self.assertIn("nothing lost of 0:08", out)
+
+
 class DamageTest(Titles):
     """Damage inside a part and across a seam: a title set comes out as the
     single-file repair, with the clock kept, of its parts joined."""

@@ -11,6 +11,8 @@
 #   OUTDIR/dvd.iso     a UDF (and ISO 9660) image of that folder
 #   OUTDIR/pal/VIDEO_TS a PAL folder: one title set, its title 4.52 s long
 #                      (4 s and 13 frames at 25 a second) in two chapters
+#   OUTDIR/two/VIDEO_TS a folder whose one title set holds two titles (6 s
+#                      and 2 s of NTSC), each with its own clock from 0
 # The title's cut leaves every address in the IFOs valid: they count sectors
 # from the start of the title set's first part, wherever the files split.
 #   make-titles.sh OUTDIR
@@ -23,7 +25,7 @@ for tool in ffmpeg dvdauthor genisoimage; do
     exit 77
   fi
 done
-[ -s "$out/dvd.iso" ] && [ -d "$out/pal/VIDEO_TS" ] && exit 0
+[ -s "$out/dvd.iso" ] && [ -d "$out/pal/VIDEO_TS" ] && [ -d "$out/two/VIDEO_TS" ] && exit 0
 mkdir -p "$out"
 work=$(mktemp -d "$out/.make-titles.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -66,6 +68,19 @@ cat >"$work/pal.xml" <<XML
 XML
 VIDEO_FORMAT=PAL dvdauthor -x "$work/pal.xml" >"$work/dvdauthor.log" 2>&1 ||
   { cat "$work/dvdauthor.log" >&2; exit 1; }
+cat >"$work/two.xml" <<XML
+<dvdauthor dest="$work/two">
+  <vmgm/>
+  <titleset>
+    <titles>
+      <pgc><vob file="$work/second.mpg"/></pgc>
+      <pgc><vob file="$work/menu.mpg"/></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=NTSC dvdauthor -x "$work/two.xml" >"$work/dvdauthor.log" 2>&1 ||
+  { cat "$work/dvdauthor.log" >&2; exit 1; }
 
 vts="$work/dvd/VIDEO_TS"
 cp "$vts/VTS_01_1.VOB" "$work/title.vob"
@@ -80,6 +95,6 @@ dd if="$work/title.vob" of="$vts/VTS_01_3.VOB" bs=2048 skip=$cut2 status=none
 genisoimage -quiet -dvd-video -udf -V PELLICOR_TEST -o "$work/dvd.iso" "$work/dvd" 2>"$work/iso.log" ||
   { cat "$work/iso.log" >&2; exit 1; }
 
-rm -rf "$out/dvd" "$out/title.vob" "$out/pal"
-mv "$work/dvd" "$work/title.vob" "$work/pal" "$out/"
+rm -rf "$out/dvd" "$out/title.vob" "$out/pal" "$out/two"
+mv "$work/dvd" "$work/title.vob" "$work/pal" "$work/two" "$out/"
 mv "$work/dvd.iso" "$out/dvd.iso"

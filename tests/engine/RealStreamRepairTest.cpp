@@ -25,6 +25,7 @@
 #include "TestFiles.h"
 #include "TestSeed.h"
 #include "repair/PackLayout.h"
+#include "repair/PesStamps.h"
 
 using namespace pellicor;
 using namespace pellicor::test;
@@ -325,6 +326,71 @@ TEST(RealStreamRepair, Pal)
     PELLICOR_REQUIRE_STREAM(pal, "pal.vob");
     PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
     CheckRepair("pal.vob", "ntsc.vob");
+}
+
+// Where the SCR or some stream's time stamps step back in a repaired
+// stream: the offset of the first pack whose SCR is below the one before,
+// or that has a stamp earlier than its stream's latest before it (pictures
+// are compared by their decode stamps); -1 where none does.
+int64_t FirstStampBack(const Bytes &stream)
+{
+    std::vector<int64_t> vLast(STREAM_KEYS, -1);
+    int64_t llPrevScr = -1;
+    for (size_t k = 0; k + PACK_SIZE <= stream.size(); k += PACK_SIZE) {
+        const uint8_t *p = stream.data() + k;
+        if (!IsValidPack(p))
+            continue;
+        bool bBack = ReadScr(p) < llPrevScr;
+        llPrevScr = ReadScr(p);
+        ForEachPesPacket(p, [&](const uint8_t *pHead, uint32_t nLen, int32_t nFlags) {
+            if (nFlags == 0)
+                return;
+            const int32_t nKey = StreamKey(pHead, nLen);
+            const int64_t llStamp = DecodeStamp(pHead, nFlags);
+            bBack = bBack || llStamp < vLast[size_t(nKey)];
+            vLast[size_t(nKey)] = std::max(vLast[size_t(nKey)], llStamp);
+        });
+        if (bBack)
+            return int64_t(k);
+    }
+    return -1;
+}
+
+// Parts of a title set joined with the one between them missing: each cut
+// of the stream at a whole pack, with the next 250 packs (seconds of it) gone.
+TEST(RealStreamRepair, AlignedStreamsStayMonotonicAcrossAMissingPart)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes whole = ReadBytes(ntsc);
+    const size_t nPacks = whole.size() / PACK_SIZE, nGap = 250;
+    TempDir dir;
+    int nStepsBack = 0;
+    for (size_t nCut = 8; nCut + nGap + 8 < nPacks; nCut += 3) {
+        SCOPED_TRACE("cut at pack " + std::to_string(nCut));
+        Bytes joined(whole.begin(), whole.begin() + std::ptrdiff_t(nCut * PACK_SIZE));
+        joined.insert(joined.end(), whole.begin() + std::ptrdiff_t((nCut + nGap) * PACK_SIZE), whole.end());
+        WriteBytes(dir / "in.vob", joined);
+        for (const bool bAlign : {false, true}) {
+            PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
+            PellicorExtSettings settings = QuietSettings();
+            settings.bAlignStreams = bAlign;
+            ASSERT_EQ(PellicorExt_Configure(h, &settings), PELLICOR_EXT_OK);
+            ASSERT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_OK));
+            EXPECT_EQ(PellicorExt_GetStats(h).llDiscontinuities, 1);
+            Pellicor_Uninit(h);
+            const Bytes out = ReadBytes(dir / "out.vob");
+            ASSERT_EQ(out.size(), joined.size());
+            if (bAlign) {
+                EXPECT_EQ(FirstStampBack(out), -1);
+            } else {
+                EXPECT_TRUE(MatchesSourceInOrder(out, joined));
+                nStepsBack += FirstStampBack(out) >= 0;
+            }
+        }
+    }
+    // The SCR alone sets the default's offset: at some cuts a stream that
+    // led the SCR further before the gap than after it steps back.
+    EXPECT_GT(nStepsBack, 0);
 }
 
 } // namespace

@@ -100,6 +100,41 @@ TEST(SalvageChangedSlot, TakesOutTheInsertedRun)
     }
 }
 
+// Ten bytes into a structure rather than a payload: the pack header or a
+// packet's head up to its length (past it, the chain still walks and the
+// run is taken out as from a payload). Where in it they went is found as
+// the place whose removal leaves a well-formed pack; a place a few bytes
+// off leaves no more bytes wrong than it is off.
+TEST(SalvageChangedSlot, TakesOutARunThatBrokeTheHeaderOrAHead)
+{
+    const Bytes original = ThreePackets();
+    const size_t kAts[] = {1,
+                           4,
+                           5,
+                           9,
+                           13,
+                           size_t(kSystem + 2),
+                           size_t(kNav),
+                           size_t(kNav + 1),
+                           size_t(kNav + 5),
+                           size_t(kVideo + 3),
+                           size_t(kVideo + 5)};
+    for (const size_t nAt : kAts) {
+        SCOPED_TRACE("at " + std::to_string(nAt));
+        const Bytes slot = Spliced(original, nAt, Garbage(10, uint8_t(nAt)));
+        Bytes out(2048);
+        PackSalvage r = {};
+        ASSERT_TRUE(SalvageChangedSlot(slot.data(), int32_t(slot.size()), out.data(), &r));
+        EXPECT_TRUE(IsValidPack(out.data()));
+        EXPECT_EQ((std::vector<int32_t>{r.nConsumed, r.nCarried, r.nDropLen}), (std::vector<int32_t>{2058, 2048, 10}));
+        const size_t nLow = nAt < 10 ? 0 : nAt - 10, nHigh = nAt + 10;
+        EXPECT_GE(size_t(r.nDropAt), nLow);
+        EXPECT_LE(size_t(r.nDropAt), nAt);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + long(nLow)), Bytes(original.begin(), original.begin() + long(nLow)));
+        EXPECT_EQ(Bytes(out.begin() + long(nHigh), out.end()), Bytes(original.begin() + long(nHigh), original.end()));
+    }
+}
+
 TEST(SalvageChangedSlot, LeavesOutThePacketThatLostBytes)
 {
     const Bytes original = ThreePackets();

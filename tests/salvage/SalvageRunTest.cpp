@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,9 +27,11 @@
 #include "SourceBytes.h"
 #include "StreamCheck.h"
 #include "TestFiles.h"
+#include "TestSeed.h"
 #include "repair/PackLayout.h"
 #include "repair/PesStamps.h"
 #include "repair/Restamp.h"
+#include "repair/salvage/PacketHead.h"
 
 using namespace pellicor;
 using namespace pellicor::test;
@@ -286,6 +289,68 @@ TEST(SalvageRun, SalvagesDamagedPal)
     CheckDamagedRuns("pal.vob", "ntsc.vob");
 }
 
+// Ten bytes inserted into one pack of a real stream, into each kind of pack
+// and each part of it, at places drawn from the run's seed: salvage keeps
+// the pack, every other pack as it was.
+TEST(SalvageRun, KeepsEveryKindOfPackThatTenInsertedBytesBroke)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    const size_t nPacks = clean.size() / PACK_SIZE;
+    // A pack's kind by the packet that fills most of it: 0xBB (a NAV pack
+    // begins with its system header), else the stream id.
+    auto kindOf = [&](size_t i) {
+        const uint8_t *p = clean.data() + i * PACK_SIZE;
+        uint32_t nPos = PACK_HEADER_SIZE + (p[13] & 7);
+        return p[nPos + 3] == 0xBB   ? 0xBB
+               : p[nPos + 3] == 0xBE ? p[nPos + 6 + PacketLength(p + nPos) + 3]
+                                     : p[nPos + 3];
+    };
+    std::mt19937_64 rng(TestSeed());
+    enum Place { HEADER, HEAD, PAYLOAD };
+    const char *const kPlaces[] = {"the pack header", "a packet head", "a payload"};
+    for (const int nKind : {0xE0, 0xBD, 0xBB}) {
+        std::vector<size_t> vOfKind;
+        for (size_t i = 1; i + 1 < nPacks; ++i)
+            if (kindOf(i) == nKind)
+                vOfKind.push_back(i);
+        ASSERT_FALSE(vOfKind.empty()) << std::hex << nKind;
+        for (const Place place : {HEADER, HEAD, PAYLOAD}) {
+            for (int nRound = 0; nRound < 3; ++nRound) {
+                const size_t i = vOfKind[rng() % vOfKind.size()];
+                const uint8_t *p = clean.data() + i * PACK_SIZE;
+                // The packets of the pack, one of them drawn.
+                std::vector<uint32_t> vHeads;
+                for (uint32_t nPos = PACK_HEADER_SIZE + (p[13] & 7); nPos < PACK_SIZE;
+                     nPos += PACKET_HEAD_SIZE + PacketLength(p + nPos))
+                    vHeads.push_back(nPos);
+                const uint32_t nHead = vHeads[rng() % vHeads.size()];
+                const uint32_t nPayload =
+                    nHead + PACKET_HEAD_SIZE + (p[nHead + 3] == 0xBB || p[nHead + 3] == 0xBF ? 0 : 3 + p[nHead + 8]);
+                const uint32_t nEnd = nHead + PACKET_HEAD_SIZE + PacketLength(p + nHead);
+                const uint32_t nAt = place == HEADER ? 1 + uint32_t(rng() % 13)
+                                     : place == HEAD ? nHead + uint32_t(rng() % PACKET_HEAD_SIZE)
+                                                     : nPayload + uint32_t(rng() % (nEnd - nPayload));
+                SCOPED_TRACE(std::string("pack ") + std::to_string(i) + " of kind " + std::to_string(nKind) +
+                             ", into " + kPlaces[place] + " at " + std::to_string(nAt));
+                Bytes damaged = clean;
+                const Bytes junk = RandomBytes(10, uint32_t(rng()));
+                damaged.insert(damaged.begin() + std::ptrdiff_t(i * PACK_SIZE + nAt), junk.begin(), junk.end());
+                const Outcome o = RunJob(damaged, true);
+                ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+                ASSERT_EQ(o.target.size(), clean.size());
+                // A clock field left wrong in the pack may move the clock
+                // of the packs after it; nothing else of them changes.
+                size_t nOthersChanged = 0;
+                for (size_t k = 0; k < nPacks; ++k)
+                    nOthersChanged += k != i && WithoutClockBits(o.target.data() + k * PACK_SIZE) !=
+                                                    WithoutClockBits(clean.data() + k * PACK_SIZE);
+                EXPECT_EQ(nOthersChanged, 0u);
+            }
+        }
+    }
+}
+
 TEST(SalvageRun, TimesAJoinByTheStreamsRateWhereTheMuxRateIsBroken)
 {
     PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
@@ -439,5 +504,116 @@ TEST(SalvageRun, AlignsTheFramesAtACutToTheLastFrameBeforeIt)
     EXPECT_EQ(n, 0) << "video frames in order across both cuts";
 }
 #endif
+
+// Salvage reaches a fixed depth into a long stretch of damage, from each
+// good pack that bounds it: a stretch of 100 packs, each with its start
+// code broken (a slot salvage rebuilds), at the end of the source, before
+// the first cell and between two good packs.
+TEST(SalvageRun, ReachesThirtyTwoPacksIntoALongStretchFromEachGoodPack)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    const size_t nPacks = clean.size() / PACK_SIZE, nLong = 100, nDepth = 32;
+    struct Case {
+        const char *pszName;
+        size_t nFrom;   // the first pack broken
+        int64_t llKept; // packs rebuilt
+    } const kCases[] = {
+        {"after the last good pack", nPacks - nLong, int64_t(nDepth)},
+        {"before the first cell", 0, int64_t(nDepth)},
+        {"between two good packs", 300, int64_t(2 * nDepth)},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        Bytes damaged = clean;
+        for (size_t k = c.nFrom; k < c.nFrom + nLong; ++k)
+            damaged[k * PACK_SIZE + 3] = 0xB0;
+        const Outcome o = RunJob(damaged, true);
+        ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+        EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_REBUILT], c.llKept);
+        EXPECT_EQ(o.stats.llPacksWritten, int64_t(nPacks - nLong) + c.llKept);
+    }
+}
+
+// The source ends inside a video pack: the whole run keeps the first part
+// of its packet, which the end cut off (its decoder resyncs), padded.
+TEST(SalvageRun, KeepsThePackThatTheEndOfTheSourceCutsOff)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    size_t nVideo = 0;
+    for (size_t k = clean.size() / PACK_SIZE / 2; k < clean.size() / PACK_SIZE && !nVideo; ++k)
+        if (clean[k * PACK_SIZE + 17] == 0xE0 && PacketLength(clean.data() + k * PACK_SIZE + 14) > 1100)
+            nVideo = k;
+    ASSERT_NE(nVideo, 0u);
+    const Bytes cut(clean.begin(), clean.begin() + std::ptrdiff_t(nVideo * PACK_SIZE + 1100));
+    const Outcome o = RunJob(cut, true);
+    ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+    EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_PADDED], 1);
+    ASSERT_EQ(o.target.size(), (nVideo + 1) * PACK_SIZE);
+    EXPECT_EQ(o.stats.llCopyEnd, int64_t(cut.size()));
+    // Past the packet's length, which now says where the end cut it.
+    const uint8_t *p = o.target.data() + nVideo * PACK_SIZE;
+    EXPECT_EQ(PacketLength(p + 14), 1100 - 14 - 6);
+    EXPECT_TRUE(std::equal(p + 20, p + 1100, cut.end() - 1100 + 20));
+}
+
+// One pack between good ones lost ten bytes from a packet before its last:
+// the slot is one pack short by ten, and the pack is kept without the
+// packet that lost them, every packet after it whole.
+TEST(SalvageRun, KeepsAPackThatLostBytesInAPacketBeforeItsLast)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    size_t nNav = 0;
+    for (size_t k = clean.size() / PACK_SIZE / 3; k < clean.size() / PACK_SIZE && !nNav; ++k)
+        if (clean[k * PACK_SIZE + 17] == 0xBB)
+            nNav = k;
+    ASSERT_NE(nNav, 0u);
+    // Out of the PCI packet, the middle one of the three.
+    const size_t nPci = PACK_HEADER_SIZE + 24, nDsi = nPci + PACKET_HEAD_SIZE + 980;
+    Bytes damaged = clean;
+    damaged.erase(damaged.begin() + std::ptrdiff_t(nNav * PACK_SIZE + nPci + 300),
+                  damaged.begin() + std::ptrdiff_t(nNav * PACK_SIZE + nPci + 310));
+    const Outcome o = RunJob(damaged, true);
+    ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+    ASSERT_EQ(o.target.size(), clean.size());
+    EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_PADDED], 1);
+    const uint8_t *p = o.target.data() + nNav * PACK_SIZE;
+    // The system header, then the DSI where the PCI was.
+    EXPECT_TRUE(std::equal(p + 14, p + nPci, clean.begin() + std::ptrdiff_t(nNav * PACK_SIZE + 14)));
+    EXPECT_TRUE(
+        std::equal(p + nPci, p + nPci + (PACK_SIZE - nDsi), clean.begin() + std::ptrdiff_t(nNav * PACK_SIZE + nDsi)));
+}
+
+// An audio pack lost its tail, from a few bytes before an AC-3 frame
+// begins in it, and the next pack follows at once, inside it: the pack is
+// cut back to its whole packets, and the stream's next packet, which begins
+// with the rest of the frame whose head was lost, has as much of it cut as
+// lets the torn frame before end where the next whole one begins.
+TEST(SalvageRun, FitsTheAudioFramesAfterAPackThatLostItsTail)
+{
+    PELLICOR_REQUIRE_STREAM(ntsc, "ntsc.vob");
+    const Bytes clean = ReadBytes(ntsc);
+    // A frame head late in an audio pack: the frame runs on well past it.
+    size_t nAudio = 0, nHead = 0;
+    for (size_t k = clean.size() / PACK_SIZE / 2; k < clean.size() / PACK_SIZE && !nAudio; ++k) {
+        const uint8_t *p = clean.data() + k * PACK_SIZE;
+        if (p[17] != 0xBD || PacketLength(p + 14) != PACK_SIZE - 20)
+            continue;
+        for (size_t j = PACK_SIZE - 400; j + 1 < PACK_SIZE; ++j)
+            if (p[j] == 0x0B && p[j + 1] == 0x77)
+                nAudio = k, nHead = j;
+    }
+    ASSERT_NE(nAudio, 0u);
+    Bytes damaged = clean;
+    damaged.erase(damaged.begin() + std::ptrdiff_t(nAudio * PACK_SIZE + nHead - 10),
+                  damaged.begin() + std::ptrdiff_t((nAudio + 1) * PACK_SIZE));
+    const Outcome o = RunJob(damaged, true);
+    ASSERT_EQ(CodeName(o.nCode), CodeName(REPAIR_OK));
+    EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_SHORTENED], 1);
+    EXPECT_EQ(o.salvage.allCounts[PELLICOR_EXT_SALVAGE_FRAME_FITTED], 1);
+    EXPECT_EQ(o.target.size(), clean.size());
+}
 
 } // namespace

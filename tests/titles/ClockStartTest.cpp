@@ -2,13 +2,15 @@
 // Where the clock of a repair starts: measured against 0 (the default, as
 // always) or kept at the first pack's own SCR, so that a later part of a
 // title set repaired on its own comes out as it went in and still joins
-// the parts around it. Jumps after the first pack are re-stamped in both.
+// the parts around it. Jumps after the first pack are re-stamped in both,
+// but for the clock a new VOB of the disc starts, when that is kept.
 #include <gtest/gtest.h>
 
 #include "JobRun.h"
 #include "PellicorExt.h"
 #include "SourceBytes.h"
 #include "TestFiles.h"
+#include "TitleFixture.h"
 
 using namespace pellicor::test;
 
@@ -20,7 +22,7 @@ struct Repaired {
 };
 
 // Repairs src through the paths with the given clock mode (-1: not set).
-Repaired RepairWithClock(const TempDir &dir, const Bytes &src, int nMode)
+Repaired RepairWithClock(const TempDir &dir, const Bytes &src, int nMode, bool bKeepVobClocks = false)
 {
     WriteBytes(dir / "in.vob", src);
     PELLICOR_HANDLE h = NewQuietJob(dir / "in.vob", dir / "out.vob");
@@ -28,6 +30,7 @@ Repaired RepairWithClock(const TempDir &dir, const Bytes &src, int nMode)
     PellicorExtSettings settings = QuietSettings();
     if (nMode >= 0) {
         settings.nClockStart = nMode;
+        settings.bKeepVobClocks = bKeepVobClocks;
         PellicorExt_Configure(h, &settings);
     }
     EXPECT_EQ(CodeName(RunToEnd(h)), CodeName(REPAIR_OK));
@@ -38,6 +41,21 @@ Repaired RepairWithClock(const TempDir &dir, const Bytes &src, int nMode)
 
 const int kKeep = PELLICOR_EXT_CLOCK_KEEP;
 const int kZero = PELLICOR_EXT_CLOCK_FROM_ZERO;
+
+// The pack at which title 2 begins: the first whose SCR is 0 after the
+// first pack.
+size_t SecondTitlePack(const Bytes &set)
+{
+    for (size_t k = 1; k * 2048 < set.size(); ++k) {
+        const uint8_t *p = set.data() + k * 2048;
+        if (p[4] == 0x44 && p[5] == 0 && p[6] == 0x04 && p[7] == 0 && p[8] == 0x04)
+            return k;
+    }
+    return 0;
+}
+
+// A title set of two titles, authored by dvdauthor: each title is a VOB of
+// its own whose clock starts again from 0.
 
 } // namespace
 
@@ -119,4 +137,40 @@ TEST(ClockStart, TheModeHoldsForLaterRunsUntilSetBack)
         EXPECT_EQ(PellicorExt_GetStats(h).llDiscontinuities, jumps[i]) << "run " << i;
     }
     Pellicor_Uninit(h);
+}
+
+TEST(ClockStart, KeptVobClocksKeepTheSecondTitlesOwnClockAndReStampEveryOtherJump)
+{
+    SKIP_WITHOUT_TITLES();
+    const fs::path path = TitlesDir() / "two" / "VIDEO_TS" / "VTS_01_1.VOB";
+    if (!fs::exists(path))
+        GTEST_SKIP() << path << " missing (make-titles.sh)";
+    const Bytes set = ReadBytes(path);
+    const size_t nTitle2 = SecondTitlePack(set);
+    ASSERT_GT(nTitle2, 100u);
+    const Bytes second(set.begin() + std::ptrdiff_t(nTitle2 * 2048), set.end());
+
+    // Title 1 loses two seconds from its middle: a jump ahead of its own.
+    const size_t nCut = nTitle2 / 3, nCutLen = nTitle2 / 3;
+    Bytes cut(set.begin(), set.begin() + std::ptrdiff_t(nCut * 2048));
+    cut.insert(cut.end(), set.begin() + std::ptrdiff_t((nCut + nCutLen) * 2048), set.end());
+
+    TempDir dir;
+    // The default re-stamps title 2 onto title 1's clock.
+    const Repaired plain = RepairWithClock(dir, set, kKeep);
+    EXPECT_EQ(plain.llDiscontinuities, 1);
+    EXPECT_TRUE(std::equal(plain.bytes.begin(), plain.bytes.begin() + std::ptrdiff_t(nTitle2 * 2048), set.begin()));
+    EXPECT_FALSE(Bytes(plain.bytes.begin() + std::ptrdiff_t(nTitle2 * 2048), plain.bytes.end()) == second);
+
+    // Kept, the undamaged set comes out byte for byte.
+    const Repaired kept = RepairWithClock(dir, set, kKeep, true);
+    EXPECT_EQ(kept.llDiscontinuities, 0);
+    EXPECT_TRUE(kept.bytes == set);
+
+    // The cut is re-stamped, title 2 still keeps its own clock.
+    const Repaired damaged = RepairWithClock(dir, cut, kKeep, true);
+    EXPECT_EQ(damaged.llDiscontinuities, 1);
+    ASSERT_EQ(damaged.bytes.size(), cut.size());
+    EXPECT_FALSE(damaged.bytes == cut);
+    EXPECT_TRUE(Bytes(damaged.bytes.end() - std::ptrdiff_t(second.size()), damaged.bytes.end()) == second);
 }

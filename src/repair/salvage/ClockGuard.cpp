@@ -12,8 +12,9 @@ namespace pellicor {
 // is a gap, not a frame.
 static const int64_t kMaxStep = 45000;
 
-void ClockGuard::Reset()
+void ClockGuard::Reset(bool bDoubt)
 {
+    m_bDoubt = bDoubt;
     m_llOffset = 0;
     m_llPrevScr = 0;
     m_llPrevOutScr = 0;
@@ -23,6 +24,16 @@ void ClockGuard::Reset()
     m_bHasPrev = false;
     m_bAnyStamp = false;
     m_bKeepClock = false;
+    std::memset(m_abSeen, 0, sizeof m_abSeen);
+}
+
+void ClockGuard::Restart(int64_t llScr)
+{
+    m_llOffset = 0;
+    m_llPrevScr = llScr;
+    m_llPrevOutScr = llScr;
+    m_bScrBehind = false;
+    m_bAnyStamp = false;
     std::memset(m_abSeen, 0, sizeof m_abSeen);
 }
 
@@ -124,14 +135,14 @@ GuardReport ClockGuard::Keep(uint8_t *p, const uint8_t *pNext, const uint8_t *pA
     int32_t nRate = ReadMuxRate(p);
     if (IsDvdMuxRate(nRate)) {
         m_nStreamRate = nRate;
-    } else {
+    } else if (m_bDoubt) {
         nRate = m_nStreamRate ? m_nStreamRate : DEFAULT_MUX_RATE;
         WriteMuxRate(p, nRate);
         r.bRateRestored = true;
     }
 
     int64_t llScr = ReadScr(p);
-    if (m_bHasPrev && pNext) {
+    if (m_bDoubt && m_bHasPrev && pNext) {
         int64_t llFixed;
         if (MendLoneScr(m_llPrevScr, m_nPrevRate, llScr, ReadScr(pNext), &llFixed)) {
             WriteScr(p, llFixed);
@@ -140,7 +151,7 @@ GuardReport ClockGuard::Keep(uint8_t *p, const uint8_t *pNext, const uint8_t *pA
         }
     }
 
-    r.nStampsDropped = DropFarStamps(p, llScr);
+    r.nStampsDropped = m_bDoubt ? DropFarStamps(p, llScr) : 0;
 
     const bool bJump = IsDiscontinuity(m_llPrevScr, llScr);
     if (bJump && m_bKeepClock) {

@@ -58,11 +58,16 @@ struct GuardReport {
 class ClockGuard {
 public:
     ClockGuard() { Reset(); }
-    // Also goes back to re-stamping jumps.
-    void Reset();
+    // Also goes back to re-stamping jumps. bDoubt false: the fields of the
+    // packs kept are taken as they are (the plain copy's well-formed packs),
+    // and only the joins are aligned.
+    void Reset(bool bDoubt = true);
     // Kept, a new clock is told but never re-stamped: only the mends of
     // single clock fields apply.
     void SetKeepClock(bool bKeepClock) { m_bKeepClock = bKeepClock; }
+    // The pack kept next starts a clock of its own that is kept as it is:
+    // no jump before it, no offset from it on, no stream carried over.
+    void Restart(int64_t llScr);
 
     // True when keeping p (before any doubt of its SCR) starts a new clock
     // after stamps were seen: Keep then wants to look ahead.
@@ -87,6 +92,7 @@ private:
     // no stream is in both.
     int64_t StampOffset(const uint8_t *pAhead, int32_t nAhead) const;
 
+    bool m_bDoubt;
     int64_t m_llOffset; // added to the stamps, and to the SCR unless behind
     int64_t m_llPrevScr;
     int64_t m_llPrevOutScr; // the last SCR written, unwrapped

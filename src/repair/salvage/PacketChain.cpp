@@ -75,7 +75,46 @@ static int32_t LocateRun(const uint8_t *b, int32_t nFrom, int32_t nTo, int32_t n
     return nTo - nRun;
 }
 
-bool SalvageChangedSlot(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalvage *pResult)
+// Inserted bytes that broke a structure rather than a payload: the pack
+// header, or the head of the packet at which the chain stops being whole.
+// They lie between where the chain is last whole and the end of the
+// longest head that could follow there; each place in that span is tried,
+// and the first whose removal leaves a well-formed pack is taken (a place
+// a few bytes off the true one leaves as few bytes wrong).
+static bool TakeOutOfHeads(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalvage *pResult)
+{
+    const int32_t nDelta = nLen - PACK_SIZE;
+    // Before a whole packet, the bytes may as well lie in the pack header
+    // (whose stuffing length then tells nothing) as in the first head.
+    int32_t nFrom = 0, nHead = PACK_HEADER_SIZE + 7;
+    if (StartsLikePack(b, nLen)) {
+        int32_t pos = nHead = FirstPacket(b);
+        while (pos + PACKET_HEAD_SIZE <= nLen && IsPacketHeadAt(b + pos)) {
+            const int32_t nEnd = pos + PACKET_HEAD_SIZE + PacketLength(b + pos);
+            if (!EndsWhole(b, nEnd, nLen, true))
+                break;
+            nFrom = nHead = pos = nEnd;
+        }
+    }
+    // A packet is whole when the next head follows it: the one the chain
+    // stops at may be intact and the head after it broken. Up to the end
+    // of that head, with the longest PES header.
+    if (nHead + PACKET_HEAD_SIZE <= nLen && IsPacketHeadAt(b + nHead))
+        nHead += PACKET_HEAD_SIZE + PacketLength(b + nHead);
+    const int32_t nTo = nHead + PACKET_HEAD_SIZE + 3 + 255;
+    for (int32_t x = nFrom; x <= nTo && x <= PACK_SIZE; ++x) {
+        std::memcpy(pOut, b, size_t(x));
+        std::memcpy(pOut + x, b + x + nDelta, size_t(PACK_SIZE - x));
+        if (IsValidPack(pOut)) {
+            *pResult = PackSalvage{nLen, PACK_SIZE, x, nDelta};
+            return true;
+        }
+    }
+    return false;
+}
+
+// SalvageChangedSlot where the chain walks whole from the pack header.
+static bool TakeOutOfChain(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalvage *pResult)
 {
     const int32_t nDelta = nLen - PACK_SIZE;
     if (nDelta == 0 || !StartsLikePack(b, nLen))
@@ -129,6 +168,12 @@ bool SalvageChangedSlot(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalva
     r.nCarried = o;
     *pResult = r;
     return IsValidPack(pOut);
+}
+
+bool SalvageChangedSlot(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalvage *pResult)
+{
+    return TakeOutOfChain(b, nLen, pOut, pResult) ||
+           (nLen > PACK_SIZE && nLen < 2 * PACK_SIZE && TakeOutOfHeads(b, nLen, pOut, pResult));
 }
 
 bool SalvageWholePackets(const uint8_t *b, int32_t nLen, bool bEndIsBoundary, uint8_t *pOut, PackSalvage *pResult)

@@ -22,7 +22,9 @@ bool StartsLikePack(const uint8_t *b, int32_t nLen);
 // of a padding or navigation packet, else taken to be the last ones before
 // the next head; a packet that lost bytes keeps what is left of it when it
 // is video or audio (its length made to match: the decoder resyncs at its
-// next start code), else is left out; the pack is padded.
+// next start code), else is left out; the pack is padded. Inserted bytes
+// that broke the pack header or a packet's head instead are taken out
+// where that leaves a well-formed pack.
 // Writes the 2048-byte pack to pOut; false when the chain does not bear
 // this out or nothing but the header would be left.
 bool SalvageChangedSlot(const uint8_t *b, int32_t nLen, uint8_t *pOut, PackSalvage *pResult);

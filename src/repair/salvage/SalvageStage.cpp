@@ -31,7 +31,7 @@ uint8_t *SalvageStage::See(int64_t llPos, int32_t nLen)
     const bool bToEnd = nHave > 0 && nHave < window.Capacity();
     if (nHave > 0 && llPos >= llBase && llPos <= llBase + nHave && (bToEnd || llPos + nLen <= llBase + nHave))
         return window.Data() + (llPos - llBase);
-    window.Open(m_run.m_pSrcFile, llPos);
+    m_run.OpenWindow(llPos);
     const int32_t n = window.Load();
     if (n < 0)
         return nullptr;

@@ -13,13 +13,12 @@ static const int32_t kLookahead = JOIN_LOOKAHEAD_PACKS * PACK_SIZE;
 void CVOBFileRepair::WriteSalvaged(int64_t llFirstCell)
 {
     m_salvage.Begin(*m_pSink);
-    ScanWindow &window = m_run.m_window;
     // The search leaves the source moved back to the cell, the window's
     // bytes no longer at their offsets: opening it afresh empties it.
-    window.Open(m_run.m_pSrcFile, llFirstCell);
+    m_run.OpenWindow(llFirstCell);
     bool bGoOn = m_salvage.SalvageLead(llFirstCell);
     if (bGoOn)
-        window.Open(m_run.m_pSrcFile, llFirstCell);
+        m_run.OpenWindow(llFirstCell);
     while (bGoOn) {
         int64_t llPos;
         uint8_t *p = NextPackToCopy(&llPos);
