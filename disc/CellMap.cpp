@@ -4,31 +4,13 @@
 #include "DvdReader.h"
 #include "Isolated.h"
 #include "NavPack.h"
+#include "TitleNumbers.h"
 
 namespace pellicor {
 namespace disc {
 
 // The numbers of one place, as the child writes them.
 enum { FIELDS = 6 };
-
-// The disc's number of each title of the title set, by the set's own
-// number: from the disc's IFO, else the set's own numbers.
-static std::vector<int> DiscTitleNumbers(dvd_reader_t *pDvd, int nTitleSet, int nTitles)
-{
-    std::vector<int> v(size_t(nTitles) + 1);
-    for (int i = 0; i <= nTitles; ++i)
-        v[size_t(i)] = i;
-    const IfoPtr pVmg = OpenIfo(pDvd, 0);
-    if (!pVmg)
-        return v;
-    const tt_srpt_t *pSrpt = pVmg->tt_srpt;
-    for (int i = 0; pSrpt && i < pSrpt->nr_of_srpts; ++i) {
-        const title_info_t &t = pSrpt->title[i];
-        if (t.title_set_nr == nTitleSet && t.vts_ttn >= 1 && t.vts_ttn <= nTitles)
-            v[t.vts_ttn] = i + 1;
-    }
-    return v;
-}
 
 // Runs in the child: the places, FIELDS numbers each, to nFd.
 static bool WriteCellMapHere(const std::string &strPath, int nTitleSet, int nFd)
