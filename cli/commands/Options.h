@@ -20,6 +20,9 @@ struct Options {
     bool bJson = false;
     bool bParts = false;       // a title set into parts of at most llPartSize
     bool bMenus = false;       // the menus' VOBs too
+    bool bTitles = false;      // a disc's titles, each into a file of its own
+    int nTitle = 0;            // --titles: only the disc's title nTitle; 0: all
+    int nAngle = 0;            // --titles: the angle of angle blocks; 0: not given (1)
     bool bJoin = false;        // the operands, in order, as one stream
     bool bKeepClock = false;   // the first pack starts the clock as it is
     bool bAllowGaps = false;   // a title set with a part missing is no failure

@@ -18,6 +18,7 @@
 #include "run/EngineSettings.h"
 #include "run/MapfileOptions.h"
 #include "run/TitlePlan.h"
+#include "run/TitlesPlan.h"
 
 namespace pellicor {
 namespace cli {
@@ -34,6 +35,14 @@ static int CheckOperands(const Options &options, bool &bDisc)
     if ((options.bParts || options.bMenus || options.llPartSize) && !bDisc)
         return UsageError(COMMAND_REPAIR, "--parts, --part-size and --menus go with a DVD-Video folder, image or drive "
                                           "as SRC");
+    if ((options.nTitle > 0 || options.nAngle > 0) && !options.bTitles)
+        return UsageError(COMMAND_REPAIR, "--title and --angle choose among a disc's titles: give --titles with them");
+    if (options.bTitles && (options.bJoin || options.bParts || options.bMenus || !options.strOutDir.empty() ||
+                            options.vOperands.size() != 2))
+        return UsageError(COMMAND_REPAIR, "--titles takes a DVD-Video folder, image or drive and a folder: "
+                                          "--titles DISC DIR");
+    if (options.bTitles)
+        return EXIT_OK;
     if (options.bJoin) {
         if (!options.strOutDir.empty() || options.vOperands.size() < 2)
             return UsageError(COMMAND_REPAIR, "--join takes the parts, in order, then the target: PART... DST");
@@ -103,9 +112,12 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
     // Declared before the items, which read the streams and the map these
     // hold.
     TitlePlan plan;
+    TitlesPlan titles;
     mapfile::RescueMap map;
     std::vector<std::unique_ptr<BatchItem>> vItems;
-    if (const int nStatus = PlanItems(options, bDisc, plan, vItems))
+    if (const int nStatus = options.bTitles
+                                ? titles.AddTitles(options.vOperands[0], options.vOperands[1], options, vItems)
+                                : PlanItems(options, bDisc, plan, vItems))
         return nStatus;
     if (const int nStatus = PrepareItems(COMMAND_REPAIR, options, map, vItems))
         return nStatus;
@@ -147,7 +159,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
         else
             PrintRepairSummary(report, bRescue, bSalvage);
     });
-    const int nRunStatus = plan.Finish(batch.Run(vItems), options.bAllowGaps);
+    const int nRunStatus = titles.Finish(plan.Finish(batch.Run(vItems), options.bAllowGaps));
     const int nStatus = options.strMapPage.empty() ? nRunStatus : WriteMapPage(options.strMapPage, vItems, nRunStatus);
     if (bJson)
         PrintJsonDocument(vJson);

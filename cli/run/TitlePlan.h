@@ -38,9 +38,11 @@ public:
     // that lacks a part ends EXIT_INCOMPLETE unless --allow-gaps.
     int Finish(int nStatus, bool bAllowGaps) const;
 
-private:
-    int PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot);
+    // Makes strTargetDir when it does not exist, and refuses one that is no
+    // folder or lies inside strRoot, the disc read: EXIT_OK or the status told.
+    static int PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot);
 
+private:
     std::vector<std::unique_ptr<disc::Stream>> m_vStreams;
     bool m_bIncomplete = false;
 };

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: Zlib
+#include "TitlesPlan.h"
+
+#include <cstdio>
+
+#include "CellRangeSource.h"
+#include "Disc.h"
+#include "ExitStatus.h"
+#include "PathText.h"
+#include "TitleCells.h"
+#include "TitlePlan.h"
+#include "WholeFile.h"
+#include "platform/ErrorText.h"
+#include "platform/FileSystem.h"
+
+namespace pellicor {
+namespace cli {
+
+static const int64_t kSector = 2048;
+
+static int Tell(int nStatus, const std::string &strMessage)
+{
+    std::fprintf(stderr, "pellicor: %s\n", strMessage.c_str());
+    return nStatus;
+}
+
+static std::string TitleStem(const std::string &strTargetDir, int nTitle)
+{
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "title-%02d", nTitle);
+    return strTargetDir + "/" + sz;
+}
+
+std::string ChaptersText(const std::vector<int64_t> &vTicks)
+{
+    std::string s = ";FFMETADATA1\n";
+    for (size_t i = 0; i + 1 < vTicks.size(); ++i)
+        s += "\n[CHAPTER]\nTIMEBASE=1/90000\nSTART=" + std::to_string(vTicks[i]) +
+             "\nEND=" + std::to_string(vTicks[i + 1]) + "\ntitle=Chapter " + std::to_string(i + 1) + "\n";
+    return s;
+}
+
+// The item of one title: its cells as spans of the set's stream, and the
+// places the reports name.
+static std::unique_ptr<BatchItem> TitleItem(const disc::TitleCells &title, const std::string &strLabel,
+                                            std::vector<disc::ByteSpan> &vSpans)
+{
+    std::unique_ptr<BatchItem> pItem(new BatchItem);
+    pItem->strSource = strLabel;
+    // The title keeps the clock its first cell has on the disc.
+    pItem->bKeepClock = true;
+    // Its cells lie apart on the medium: no one offset places it in a mapfile.
+    pItem->llMapBase = -1;
+    int64_t llSector = 0;
+    for (const disc::TitleCell &c : title.vCells) {
+        const int64_t llCount = c.llLastSector - c.llFirstSector + 1;
+        vSpans.push_back(disc::ByteSpan{c.llFirstSector * kSector, llCount * kSector});
+        pItem->vCells.push_back(
+            disc::CellPlace{llSector, llSector + llCount - 1, title.nTitle, c.nChapter, c.nCell, c.llTicks});
+        llSector += llCount;
+    }
+    return pItem;
+}
+
+int TitlesPlan::AddTitles(const std::string &strSource, const std::string &strTargetDir, const Options &options,
+                          std::vector<std::unique_ptr<BatchItem>> &vItems)
+{
+    if (!options.strMapfile.empty())
+        return Tell(EXIT_USAGE, "--mapfile goes with a title set's whole stream: a title's cells lie apart on the "
+                                "medium; use repair DISC DIR with it");
+    disc::Disc disc;
+    std::string strError;
+    const disc::OpenFailure eFailure = disc.Open(strSource, strError);
+    if (eFailure != disc::OPEN_OK)
+        return Tell(eFailure == disc::OPEN_CANNOT_READ ? EXIT_SOURCE : EXIT_NOT_DISC, Printable(strError));
+    if (const int nStatus = TitlePlan::PrepareTargetDir(strTargetDir, disc.Root()))
+        return nStatus;
+    FileIdentity idSource = {};
+    PathInfo infoSource;
+    if (disc.Kind() != disc::DISC_FOLDER && Examine(strSource, infoSource) == 0)
+        idSource = infoSource.id;
+
+    const int nAngle = options.nAngle > 0 ? options.nAngle : 1;
+    bool bAnyKnown = false;
+    for (const disc::StreamInfo &info : disc.Streams()) {
+        if (info.bMenu)
+            continue;
+        const std::string strSet = Printable(strSource) + ":" + info.strName;
+        std::vector<disc::TitleCells> vTitles;
+        if (!disc::ReadTitleCells(disc.Path(), info.nTitleSet, nAngle, vTitles)) {
+            Tell(EXIT_OK, strSet + ": its titles are not known: " + info.strName +
+                              "_0.IFO and its backup (BUP) cannot be read; pellicor repair DISC DIR repairs the "
+                              "title set whole without them");
+            continue;
+        }
+        bAnyKnown = true;
+        // The IFO counts sectors from the first part on, across every part.
+        if (!info.MissingParts().empty()) {
+            Tell(EXIT_OK, strSet + ": a part is missing, so its titles' cells cannot be found; pellicor repair "
+                                   "DISC DIR repairs what is there");
+            continue;
+        }
+        for (const disc::TitleCells &title : vTitles) {
+            if (options.nTitle > 0 && title.nTitle != options.nTitle)
+                continue;
+            if (options.nAngle > title.nAngles)
+                Tell(EXIT_OK, strSet + ": title " + std::to_string(title.nTitle) + " has " +
+                                  std::to_string(title.nAngles) + (title.nAngles == 1 ? " angle" : " angles") +
+                                  "; its first is read");
+            std::vector<disc::ByteSpan> vSpans;
+            std::unique_ptr<BatchItem> pItem =
+                TitleItem(title, Printable(strSource) + ":title " + std::to_string(title.nTitle), vSpans);
+            int64_t llSize = 0;
+            for (const disc::ByteSpan &span : vSpans)
+                llSize += span.llLength;
+            m_vStreams.emplace_back(new disc::CellRangeSource(disc.NewSource(info), vSpans));
+            pItem->source.Adopt(m_vStreams.back().get(), idSource, llSize);
+            const std::string strStem = TitleStem(strTargetDir, title.nTitle);
+            pItem->strTarget = strStem + ".vob";
+            Chapters chapters{pItem.get(), strStem + ".chapters.txt", title.vChapterTicks};
+            chapters.vTicks.push_back(title.llTicks);
+            m_vChapters.push_back(chapters);
+            vItems.push_back(std::move(pItem));
+        }
+    }
+    if (!bAnyKnown)
+        return Tell(EXIT_NOT_DISC, Printable(strSource) + ": no title set's IFO can be read, so its titles are not "
+                                                          "known; pellicor repair DISC DIR repairs its title sets "
+                                                          "whole");
+    if (vItems.empty())
+        return Tell(EXIT_USAGE, options.nTitle > 0
+                                    ? Printable(strSource) + " has no title " + std::to_string(options.nTitle) +
+                                          " (pellicor list tells its titles)"
+                                    : Printable(strSource) + ": none of its titles can be read");
+    return EXIT_OK;
+}
+
+int TitlesPlan::Finish(int nStatus) const
+{
+    int nResult = nStatus;
+    for (const Chapters &c : m_vChapters) {
+        if (c.pItem->nStatus != EXIT_OK || !c.pItem->bEngineRan)
+            continue;
+        if (const int nErr = ReplaceWholeFile(c.strPath, ChaptersText(c.vTicks))) {
+            Tell(EXIT_WRITE, "cannot write " + Printable(c.strPath) + ": " + ErrorText(nErr));
+            if (nResult == EXIT_OK)
+                nResult = EXIT_WRITE;
+        }
+    }
+    return nResult;
+}
+
+} // namespace cli
+} // namespace pellicor
