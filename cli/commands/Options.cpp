@@ -31,7 +31,8 @@ enum {
     OPT_TIME_LIMIT,
     OPT_TITLES,
     OPT_TITLE,
-    OPT_ANGLE
+    OPT_ANGLE,
+    OPT_DECODE
 };
 
 static const struct option kRepairOptions[] = {
@@ -60,6 +61,7 @@ static const struct option kRepairOptions[] = {
     {"titles", no_argument, nullptr, OPT_TITLES},
     {"title", required_argument, nullptr, OPT_TITLE},
     {"angle", required_argument, nullptr, OPT_ANGLE},
+    {"decode", no_argument, nullptr, OPT_DECODE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -78,6 +80,7 @@ static const struct option kScanOptions[] = {
     {"mapfile-out", required_argument, nullptr, OPT_MAPFILE_OUT},
     {"retries", required_argument, nullptr, OPT_RETRIES},
     {"time-limit", required_argument, nullptr, OPT_TIME_LIMIT},
+    {"decode", no_argument, nullptr, OPT_DECODE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -251,6 +254,7 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
             }
             break;
         case OPT_TITLES: options.bTitles = true; break;
+        case OPT_DECODE: options.bDecode = true; break;
         case OPT_TITLE:
         case OPT_ANGLE:
             // A disc numbers its titles 1 to 99 and a title's angles 1 to 9.

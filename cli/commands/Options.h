@@ -28,6 +28,7 @@ struct Options {
     bool bAllowGaps = false;   // a title set with a part missing is no failure
     long long llPartSize = 0;  // 0: the largest a part may be
     bool bSalvage = false;     // the salvage stage between reader and writer
+    bool bDecode = false;      // the decode check: every picture and audio frame decoded
     int nJobs = 0;             // 0: one per processor
     std::string strMapfile;    // a ddrescue mapfile of the source: what was never read
     std::string strMapfileOut; // --rescue: where the map of what it read goes

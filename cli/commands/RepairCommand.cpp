@@ -10,6 +10,7 @@
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
+#include "report/DecodeReport.h"
 #include "report/FileReport.h"
 #include "report/MapOutput.h"
 #include "report/RepairSummary.h"
@@ -150,14 +151,23 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
     // With --json the report of each file, as scan --json makes it, with
     // the repair's result, in place of the summary: one read gives both.
     std::vector<std::string> vJson;
-    Batch batch(settings, [bQuiet, bRescue, bSalvage, bJson, &vJson](const BatchItem &item) {
+    const bool bDecode = options.bDecode;
+    Batch batch(settings, [bQuiet, bRescue, bSalvage, bJson, bDecode, &vJson, &vItems](const BatchItem &item) {
+        // The source and what was made of it decoded, before and after.
+        for (auto &p : vItems)
+            if (bDecode && p.get() == &item)
+                CheckItemDecoding(*p, true);
         if (!bJson && (item.nStatus != EXIT_OK || bQuiet))
             return;
         const FileReport report = MakeFileReport(item, true);
-        if (bJson)
-            vJson.push_back(FileReportJson(report, bSalvage));
-        else
+        if (bJson) {
+            vJson.push_back(WithDecodeJson(FileReportJson(report, bSalvage), item.decodedSource, item.decodedTarget));
+        } else {
             PrintRepairSummary(report, bRescue, bSalvage);
+            std::fputs(
+                (DecodeText(item.decodedSource, "the source") + DecodeText(item.decodedTarget, "repaired")).c_str(),
+                stdout);
+        }
     });
     const int nRunStatus = titles.Finish(plan.Finish(batch.Run(vItems), options.bAllowGaps));
     const int nStatus = options.strMapPage.empty() ? nRunStatus : WriteMapPage(options.strMapPage, vItems, nRunStatus);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "MapFromRun.h"
 
+#include "DecodeReport.h"
 #include "ExitStatus.h"
 #include "FileReport.h"
 #include "PathText.h"
@@ -32,6 +33,8 @@ static MapTrack TrackFromItem(const BatchItem &item)
     t.llSize = r.llSize;
     if (item.nStatus != EXIT_OK)
         t.vSummary.push_back(item.strMessage);
+    AddDecodeMarks(item.decodedSource, "", t);
+    AddDecodeMarks(item.decodedTarget, "the repaired file", t);
     if (!r.bEngineRan)
         return t;
     if (!r.bFound) {
