@@ -56,6 +56,8 @@ def main(path):
     ratio("4 files -j 4 / 1 file alone", ("batch", "repair-j4"), ("batch", "repair-1"), 1.6, False)
     ratio("title: image / one file throughput", ("title", "repair-file"), ("title", "repair-image"), 0.9)
     ratio("title: folder / one file throughput", ("title", "repair-file"), ("title", "repair-folder"), 0.9)
+    ratio("titles: one file per title / per set", ("titles", "repair-sets"), ("titles", "repair-titles"), 0.9)
+    ratio("decode: scan --decode / ffmpeg -f null", ("decode", "scan-decode"), ("decode", "ffmpeg-null"), 1.2, False)
     # Context, no goal.
     info = []
     for label, num, den in (("clean: repair time / cat copy time", ("clean", "repair"), ("clean", "cat-copy")),
