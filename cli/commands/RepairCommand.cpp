@@ -169,7 +169,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
                 stdout);
         }
     });
-    const int nRunStatus = titles.Finish(plan.Finish(batch.Run(vItems), options.bAllowGaps));
+    const int nRunStatus = titles.Finish(plan.Finish(batch.Run(vItems), options.bAllowGaps), settings.strCommandLine);
     const int nStatus = options.strMapPage.empty() ? nRunStatus : WriteMapPage(options.strMapPage, vItems, nRunStatus);
     if (bJson)
         PrintJsonDocument(vJson);

@@ -15,7 +15,7 @@ int TitlesPlan::AddTitles(const std::string &, const std::string &, const Option
     return EXIT_SOURCE;
 }
 
-int TitlesPlan::Finish(int nStatus) const
+int TitlesPlan::Finish(int nStatus, const std::string &) const
 {
     return nStatus;
 }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Zlib
 #include "TitlesPlan.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CellRangeSource.h"
 #include "Disc.h"
 #include "ExitStatus.h"
 #include "PathText.h"
+#include "RescueMap.h"
 #include "TitleCells.h"
 #include "TitlePlan.h"
 #include "WholeFile.h"
@@ -117,8 +119,10 @@ int TitlesPlan::AddTitles(const std::string &strSource, const std::string &strTa
             pItem->source.Adopt(m_vStreams.back().get(), idSource, llSize);
             const std::string strStem = TitleStem(strTargetDir, title.nTitle);
             pItem->strTarget = strStem + ".vob";
-            Chapters chapters{pItem.get(), strStem + ".chapters.txt", title.vChapterTicks};
+            Chapters chapters{pItem.get(), strStem + ".chapters.txt", title.vChapterTicks, vSpans};
             chapters.vTicks.push_back(title.llTicks);
+            for (disc::ByteSpan &span : chapters.vMedium)
+                span.llOffset += std::max<int64_t>(info.ImageOffset(), 0);
             m_vChapters.push_back(chapters);
             vItems.push_back(std::move(pItem));
         }
@@ -135,11 +139,49 @@ int TitlesPlan::AddTitles(const std::string &strSource, const std::string &strTa
     return EXIT_OK;
 }
 
-int TitlesPlan::Finish(int nStatus) const
+int TitlesPlan::WriteMediumMap(const Chapters &c, const std::string &strCommandLine) const
+{
+    // What was not read, piece by piece where it crosses from one cell to
+    // the next; everything of the medium outside the title's cells was not
+    // tried.
+    std::vector<mapfile::Area> v;
+    int64_t llTitle = 0, llEnd = 0;
+    std::vector<std::pair<int64_t, int64_t>> vCells;
+    for (const disc::ByteSpan &span : c.vMedium) {
+        for (const PellicorExtRescueArea &a : c.pItem->result.vRescueAreas) {
+            const int64_t llFrom = std::max(a.llOffset, llTitle);
+            const int64_t llTo = std::min(a.llOffset + a.llLength, llTitle + span.llLength);
+            if (llFrom < llTo)
+                v.push_back(mapfile::Area{span.llOffset + llFrom - llTitle, llTo - llFrom, char(a.nStatus)});
+        }
+        vCells.push_back(std::make_pair(span.llOffset, span.llOffset + span.llLength));
+        llTitle += span.llLength;
+        llEnd = std::max(llEnd, span.llOffset + span.llLength);
+    }
+    std::sort(vCells.begin(), vCells.end());
+    int64_t llAt = 0;
+    for (const auto &cell : vCells) {
+        if (cell.first > llAt)
+            v.push_back(mapfile::Area{llAt, cell.first - llAt, '?'});
+        llAt = std::max(llAt, cell.second);
+    }
+    std::sort(v.begin(), v.end(), [](const mapfile::Area &a, const mapfile::Area &b) { return a.llPos < b.llPos; });
+    if (const int nErr = ReplaceWholeFile(c.pItem->strMapfileOut, mapfile::RescueMap::Format(llEnd, v, strCommandLine)))
+        return Tell(EXIT_WRITE,
+                    "cannot write the mapfile " + Printable(c.pItem->strMapfileOut) + ": " + ErrorText(nErr));
+    return EXIT_OK;
+}
+
+int TitlesPlan::Finish(int nStatus, const std::string &strCommandLine) const
 {
     int nResult = nStatus;
     for (const Chapters &c : m_vChapters) {
-        if (c.pItem->nStatus != EXIT_OK || !c.pItem->bEngineRan)
+        if (!c.pItem->bEngineRan)
+            continue;
+        if (!c.pItem->strMapfileOut.empty())
+            if (const int nMapStatus = WriteMediumMap(c, strCommandLine))
+                nResult = nResult == EXIT_OK ? nMapStatus : nResult;
+        if (c.pItem->nStatus != EXIT_OK)
             continue;
         if (const int nErr = ReplaceWholeFile(c.strPath, ChaptersText(c.vTicks))) {
             Tell(EXIT_WRITE, "cannot write " + Printable(c.strPath) + ": " + ErrorText(nErr));

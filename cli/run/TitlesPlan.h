@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Batch.h"
+#include "CellRangeSource.h"
 #include "Stream.h"
 #include "commands/Options.h"
 
@@ -25,16 +26,22 @@ public:
     // the status told.
     int AddTitles(const std::string &strSource, const std::string &strTargetDir, const Options &options,
                   std::vector<std::unique_ptr<BatchItem>> &vItems);
-    // Once the batch has run: the chapters file of each title repaired.
-    // Returns nStatus, or EXIT_WRITE told when a file cannot be written.
-    int Finish(int nStatus) const;
+    // Once the batch has run: the chapters file of each title repaired,
+    // and with --rescue each title's mapfile put in the offsets of the
+    // medium (an image's or drive's; a folder's title set stream), where
+    // its cells lie apart. Returns nStatus, or EXIT_WRITE told when a file
+    // cannot be written.
+    int Finish(int nStatus, const std::string &strCommandLine) const;
 
 private:
     struct Chapters {
         const BatchItem *pItem;
         std::string strPath;
         std::vector<int64_t> vTicks; // each chapter's start; the title's end last
+        // The title's cells in the medium, in play order.
+        std::vector<disc::ByteSpan> vMedium;
     };
+    int WriteMediumMap(const Chapters &c, const std::string &strCommandLine) const;
 
     std::vector<std::unique_ptr<disc::Stream>> m_vStreams;
     std::vector<Chapters> m_vChapters;

@@ -139,6 +139,20 @@ class TitleFilesTest(unittest.TestCase):
                     self.assertEqual(contents(os.path.join(titles, f"title-0{n}.vob")),
                                      contents(os.path.join(whole, f"VTS_0{n}.VOB")))
 
+    def test_a_rescue_maps_each_title_in_the_offsets_of_the_image(self):
+        # A title that fills its set is mapped as its set is: the same
+        # blocks of the image read, the rest not tried.
+        image = fixture("dvd.iso")
+        titles, whole = self.path("titles"), self.path("whole")
+        self.assertEqual(run(["repair", "-q", "--rescue", "--titles", image, titles])[0], 0)
+        self.assertEqual(run(["repair", "-q", "--rescue", image, whole])[0], 0)
+
+        def areas(path):
+            return [line for line in contents(path).decode().splitlines() if not line.startswith("#")]
+        for n in (1, 2):
+            self.assertEqual(areas(os.path.join(titles, f"title-0{n}.vob.map")),
+                             areas(os.path.join(whole, f"VTS_0{n}.VOB.map")))
+
     def test_titles_in_order_play_as_long_as_the_ifo_says(self):
         out = self.path("out")
         self.assertEqual(run(["repair", "-q", "--titles", self.folder, out])[0], 0)
