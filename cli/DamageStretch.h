@@ -4,8 +4,9 @@
 // text, the JSON and the damage map page: the engine's records of what it
 // passed over between packs and the mapfile's unread areas are stretches,
 // and so are what the report adds to them (before the first cell, the
-// tail, the sectors a rescue read as zeros, the packs salvage changed), and
-// on a disc the sectors where its navigation check found a player stops.
+// tail, the sectors a rescue read as zeros, the packs salvage changed),
+// on a disc the sectors where its navigation check found a player stops,
+// and what a title set lacks.
 // The report then places each in playback time and in the disc's titles.
 // Plain data of the standard types only: the page's writer takes it too,
 // and knows nothing of runs.
@@ -32,6 +33,11 @@ enum DamageKind {
     // Neither left out nor changed: a sector of a disc's stream where a
     // player stops or goes astray (the navigation check's findings).
     DAMAGE_NAVIGATION,
+    // Not in the source at all: a part of a title set that is missing, what
+    // lies past the end of an image cut short. Its offset is where in the
+    // source it would have been; its length the bytes that are lacking, 0
+    // when nothing tells how many.
+    DAMAGE_MISSING,
 };
 
 // Where a position lies in a DVD title set, when its IFO tells; 0: not known.

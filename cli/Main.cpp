@@ -10,6 +10,7 @@
 #include "commands/Commands.h"
 #include "commands/Help.h"
 #include "pellicor.h"
+#include "platform/Descriptor.h"
 #include "platform/Entry.h"
 #include "platform/Signals.h"
 
@@ -18,16 +19,27 @@ namespace cli {
 
 // What went to standard output may have been lost in its buffer (a full
 // disk, /dev/full): a report that did not arrive is a failure, told on
-// stderr. An earlier failure keeps its own status.
+// stderr, unless its reader went away. An earlier failure keeps its own
+// status.
 static int CloseStdout(int nStatus)
 {
+    const int nFd = fileno(stdout);
     errno = 0;
     const bool bLost = std::ferror(stdout) != 0;
     const int nErr = errno;
     errno = 0;
+    // Asked before the close, which would leave nothing to ask.
+    const bool bReaderGone = IsReaderGone(nFd, nErr);
     if (std::fclose(stdout) == 0 && !bLost)
         return nStatus;
     const int nCloseErr = errno ? errno : nErr;
+    // A reader that has read all it wanted (pellicor scan | head) is no
+    // failure of the command: it ends as any shell tool does then, and the
+    // work it did stays done.
+    if (bReaderGone || IsReaderGone(nFd, nCloseErr)) {
+        EndAsByClosedPipe();
+        return nStatus;
+    }
     std::fprintf(stderr, "pellicor: write error on standard output%s%s\n", nCloseErr ? ": " : "",
                  nCloseErr ? std::strerror(nCloseErr) : "");
     return nStatus == EXIT_OK ? EXIT_STDOUT : nStatus;

@@ -9,7 +9,8 @@
 #   Pellicor::pellicor), lib/pkgconfig/pellicor.pc,
 #   include/pellicor.h, example/host.c, dotnet/ (C# P/Invoke), delphi/
 #   (a unit), python/ (the Python module), README.txt, LICENSE.txt,
-#   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL)
+#   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL
+#   and the command, and of libdvdread in the command), COPYING-GPL-2.0.txt
 # Elsewhere (LIBDIR: lib, or lib/<multiarch> on Debian, see Packaging.cmake):
 #   LIBDIR/libpellicor.so*, include/pellicor.h, the CMake package
 #   Pellicor (imported target Pellicor::pellicor), LIBDIR/pkgconfig/pellicor.pc;
@@ -73,6 +74,11 @@ if(WIN32)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../python/README.md DESTINATION python)
   install(FILES ${_pellicor_packaging}/example/host.c DESTINATION example)
   install(FILES ${_pellicor_packaging}/README.txt ${_pellicor_packaging}/THIRD-PARTY.txt DESTINATION .)
+  # pellicor.exe links libdvdread, whose licence goes with it
+  # (cmake/DvdreadWindows.cmake).
+  if(PELLICOR_DVDREAD_SOURCE)
+    install(FILES ${PELLICOR_DVDREAD_SOURCE}/COPYING DESTINATION . RENAME COPYING-GPL-2.0.txt)
+  endif()
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../LICENSE DESTINATION . RENAME LICENSE.txt)
   set(_pellicor_link_name Pellicor)
 

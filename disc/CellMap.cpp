@@ -4,7 +4,6 @@
 #include "DvdReader.h"
 #include "Isolated.h"
 #include "NavPack.h"
-#include "TitleNumbers.h"
 
 namespace pellicor {
 namespace disc {
@@ -52,11 +51,13 @@ static bool WriteCellMapHere(const std::string &strPath, int nTitleSet, int nFd)
     return bOk;
 }
 
+static const IsolatedJob kCellMapJob("cell-map", &WriteCellMapHere);
+
 bool ReadCellMap(const std::string &strPath, int nTitleSet, std::vector<CellPlace> &vCells)
 {
     vCells.clear();
     std::vector<int64_t> v;
-    if (nTitleSet < 1 || !RunIsolatedNumbers([&](int nFd) { return WriteCellMapHere(strPath, nTitleSet, nFd); }, v))
+    if (nTitleSet < 1 || !RunIsolatedNumbers(kCellMapJob, strPath, nTitleSet, v))
         return false;
     for (size_t i = 0; i + FIELDS <= v.size(); i += FIELDS)
         vCells.push_back(CellPlace{v[i], v[i + 1], int(v[i + 2]), int(v[i + 3]), int(v[i + 4]), v[i + 5]});

@@ -5,18 +5,16 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <dvdread/dvd_udf.h>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "DiscTitleSource.h"
 #include "DvdReader.h"
 #include "ErrorText.h"
 #include "Isolated.h"
 #include "JoinedSource.h"
+#include "platform/PathKind.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace pellicor {
 namespace disc {
@@ -36,29 +34,34 @@ static std::string Upper(std::string s)
     return s;
 }
 
+static size_t LastSeparator(const std::string &s)
+{
+    return s.find_last_of(PATH_SEPARATORS);
+}
+
+static std::string WithoutTrailingSeparators(std::string s)
+{
+    while (s.size() > 1 && LastSeparator(s) == s.size() - 1)
+        s.pop_back();
+    return s;
+}
+
 static std::string BaseName(const std::string &strPath)
 {
-    std::string s = strPath;
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    const size_t n = s.rfind('/');
+    const std::string s = WithoutTrailingSeparators(strPath);
+    const size_t n = LastSeparator(s);
     return n == std::string::npos ? s : s.substr(n + 1);
 }
 
 static std::string Parent(const std::string &strPath)
 {
-    std::string s = strPath;
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    const size_t n = s.rfind('/');
+    const std::string s = WithoutTrailingSeparators(strPath);
+    const size_t n = LastSeparator(s);
     if (n == std::string::npos)
         return ".";
-    return n == 0 ? "/" : s.substr(0, n);
-}
-
-static std::string Join(const std::string &strDir, const std::string &strName)
-{
-    return strDir.empty() || strDir.back() == '/' ? strDir + strName : strDir + "/" + strName;
+    // The root keeps its separator: "/", and "C:\" on Windows.
+    const bool bRoot = n == 0 || (n == 2 && s[1] == ':');
+    return s.substr(0, bRoot ? n + 1 : n);
 }
 
 // Which stream a VOB's name belongs to: title set 0 to 99 and part 0 to 9
@@ -141,47 +144,57 @@ const char *Disc::KindName() const
     return m_eKind == DISC_FOLDER ? "DVD-Video folder" : m_eKind == DISC_IMAGE ? "DVD-Video image" : "DVD drive";
 }
 
+// 1 when the file holds ISO 9660 or UDF volume descriptors, else 0.
+static int HoldsVolumeDescriptors(const ReadOnlyFile &file)
+{
+    unsigned char ab[kBlock];
+    for (int i = 0; i < kDescriptorsLooked; ++i) {
+        int nError = 0;
+        const uint32_t n = file.ReadAt(ab, sizeof ab, int64_t(kFirstDescriptor + i) * kBlock, &nError);
+        if (n < 8)
+            break;
+        // A descriptor: one type byte, then its standard's identifier.
+        const char *psz = reinterpret_cast<const char *>(ab + 1);
+        if (std::memcmp(psz, "CD001", 5) == 0 || std::memcmp(psz, "BEA01", 5) == 0 ||
+            std::memcmp(psz, "NSR02", 5) == 0 || std::memcmp(psz, "NSR03", 5) == 0)
+            return 1;
+    }
+    return 0;
+}
+
+// LooksLikeImage, with the error number of a file that cannot be opened.
+static int LooksLikeImage(const std::string &strPath, int &nError)
+{
+    ReadOnlyFile file;
+    nError = file.Open(strPath);
+    if (nError != 0)
+        return -1;
+    const PathKind eKind = file.Kind();
+    return eKind == PATH_FILE || eKind == PATH_DEVICE ? HoldsVolumeDescriptors(file) : 0;
+}
+
 int Disc::LooksLikeImage(const std::string &strPath)
 {
-    const int nFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (nFd < 0)
-        return -1;
-    struct stat st;
-    int nResult = 0;
-    if (fstat(nFd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
-        unsigned char ab[kBlock];
-        for (int i = 0; i < kDescriptorsLooked && nResult == 0; ++i) {
-            const ssize_t n = pread(nFd, ab, sizeof ab, off_t(kFirstDescriptor + i) * kBlock);
-            if (n < 8)
-                break;
-            // A descriptor: one type byte, then its standard's identifier.
-            const char *psz = reinterpret_cast<const char *>(ab + 1);
-            if (std::memcmp(psz, "CD001", 5) == 0 || std::memcmp(psz, "BEA01", 5) == 0 ||
-                std::memcmp(psz, "NSR02", 5) == 0 || std::memcmp(psz, "NSR03", 5) == 0)
-                nResult = 1;
-        }
-    }
-    close(nFd);
-    return nResult;
+    int nError = 0;
+    return disc::LooksLikeImage(strPath, nError);
 }
 
 int Disc::IsFolder(const std::string &strPath)
 {
-    struct stat st;
-    return stat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+    PathKind eKind = PATH_OTHER;
+    return KindOfPath(strPath, eKind) == 0 && eKind == PATH_FOLDER ? 1 : 0;
 }
 
 OpenFailure Disc::Open(const std::string &strPath, std::string &strError)
 {
     m_strPath = strPath;
     m_vStreams.clear();
-    struct stat st;
-    if (stat(strPath.c_str(), &st) != 0) {
-        const int nErr = errno;
+    PathKind eKind = PATH_OTHER;
+    if (const int nErr = KindOfPath(strPath, eKind)) {
         strError = "cannot open " + strPath + ": " + ErrorText(nErr);
         return OPEN_CANNOT_READ;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (eKind == PATH_FOLDER) {
         m_eKind = DISC_FOLDER;
         std::string strVideoTs;
         if (Upper(BaseName(strPath)) == "VIDEO_TS") {
@@ -191,15 +204,14 @@ OpenFailure Disc::Open(const std::string &strPath, std::string &strError)
             m_strRoot = strPath;
             // A copy may have lost the case of the name (FAT, a careless
             // tool): the first spelling that matches is taken.
-            if (DIR *pDir = opendir(strPath.c_str())) {
-                while (struct dirent *pEntry = readdir(pDir)) {
-                    const std::string strName = pEntry->d_name;
-                    if (Upper(strName) == "VIDEO_TS" && IsFolder(Join(strPath, strName))) {
-                        strVideoTs = Join(strPath, strName);
+            std::vector<std::string> vNames;
+            if (NamesInFolder(strPath, vNames) == 0) {
+                for (const std::string &strName : vNames) {
+                    if (Upper(strName) == "VIDEO_TS" && IsFolder(JoinPath(strPath, strName))) {
+                        strVideoTs = JoinPath(strPath, strName);
                         break;
                     }
                 }
-                closedir(pDir);
             }
             // A folder of VOB files without the VIDEO_TS level is taken as
             // it is.
@@ -209,23 +221,25 @@ OpenFailure Disc::Open(const std::string &strPath, std::string &strError)
         if (!ListFolder(strVideoTs, strError))
             return OPEN_CANNOT_READ;
         if (m_vStreams.empty()) {
-            strError = strPath + " is not a DVD-Video folder: it holds no VIDEO_TS folder and no VOB files "
-                                 "(VIDEO_TS.VOB, VTS_nn_n.VOB)";
+            strError = strPath + " is not a DVD-Video folder: " +
+                       (strVideoTs == strPath ? std::string("it holds no VIDEO_TS folder and no VOB files")
+                                              : "its " + BaseName(strVideoTs) + " folder holds no VOB files") +
+                       " (VIDEO_TS.VOB, VTS_nn_n.VOB)";
             return OPEN_NOT_A_DISC;
         }
         return OPEN_OK;
     }
-    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+    if (eKind != PATH_FILE && eKind != PATH_DEVICE) {
         strError = strPath + " is neither a folder, a disc image nor a drive";
         return OPEN_NOT_A_DISC;
     }
-    const int nImage = LooksLikeImage(strPath);
+    int nErr = 0;
+    const int nImage = disc::LooksLikeImage(strPath, nErr);
     if (nImage < 0) {
-        const int nErr = errno;
         strError = "cannot open " + strPath + " for reading: " + ErrorText(nErr);
         return OPEN_CANNOT_READ;
     }
-    m_eKind = S_ISBLK(st.st_mode) ? DISC_DEVICE : DISC_IMAGE;
+    m_eKind = eKind == PATH_DEVICE ? DISC_DEVICE : DISC_IMAGE;
     m_strRoot = strPath;
     if (nImage == 0) {
         strError = strPath + " is not a DVD image: it holds no ISO 9660 or UDF file system";
@@ -269,29 +283,25 @@ static std::vector<StreamInfo> InOrder(std::map<int, StreamInfo> &mStreams, bool
 
 bool Disc::ListFolder(const std::string &strVideoTs, std::string &strError)
 {
-    DIR *pDir = opendir(strVideoTs.c_str());
-    if (!pDir) {
-        const int nErr = errno;
+    std::vector<std::string> vNames;
+    if (const int nErr = NamesInFolder(strVideoTs, vNames)) {
         strError = "cannot read the folder " + strVideoTs + ": " + ErrorText(nErr);
         return false;
     }
     std::map<int, StreamInfo> mStreams;
-    while (struct dirent *pEntry = readdir(pDir)) {
-        const std::string strName = pEntry->d_name;
+    for (const std::string &strName : vNames) {
         int nTitleSet = 0, nPart = 0;
         if (!ParseVobName(Upper(strName), nTitleSet, nPart))
             continue;
         Part part;
         part.strName = strName;
-        part.strPath = Join(strVideoTs, strName);
-        struct stat st;
-        if (stat(part.strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        part.strPath = JoinPath(strVideoTs, strName);
+        PathKind eKind = PATH_OTHER;
+        if (KindOfPath(part.strPath, eKind, &part.llSize) != 0 || eKind != PATH_FILE)
             continue;
-        part.llSize = int64_t(st.st_size);
         part.bPresent = true;
         AddPart(mStreams, nTitleSet, nPart, part);
     }
-    closedir(pDir);
     m_vStreams = InOrder(mStreams, true);
     return true;
 }
@@ -310,21 +320,19 @@ struct FoundFile {
 enum ProbeOutcome { PROBE_LISTED = 0, PROBE_NO_READER = 1, PROBE_NO_FOLDER = 2, PROBE_CRASHED = 3 };
 
 // The lookups themselves, in the child: every record written to nFd.
-void ListInChild(const std::string &strPath, int nFd)
+bool ListInChild(const std::string &strPath, int, int nFd)
 {
     auto put = [nFd](const FoundFile &f) { return WriteAll(nFd, &f, sizeof f); };
     DvdReaderPtr pDvd = OpenDvdReader(strPath);
     if (!pDvd) {
-        put(FoundFile{-1, PROBE_NO_READER, 0, 0});
-        return;
+        return put(FoundFile{-1, PROBE_NO_READER, 0, 0});
     }
     // Every lookup walks the file system afresh, and a damaged one can take
     // long to fail: the folder is looked for once before its ten hundred
     // possible names are. A DVD's VIDEO_TS lists at most a few hundred files.
     uint32_t nFolderSize = 0;
     if (UDFFindFile(pDvd.get(), "/VIDEO_TS", &nFolderSize) == 0 || nFolderSize > kMaxFolderSize) {
-        put(FoundFile{-1, PROBE_NO_FOLDER, 0, 0});
-        return;
+        return put(FoundFile{-1, PROBE_NO_FOLDER, 0, 0});
     }
     for (int nTitleSet = 0; nTitleSet <= 99; ++nTitleSet) {
         for (int nPart = 0; nPart <= (nTitleSet ? 9 : 0); ++nPart) {
@@ -332,18 +340,20 @@ void ListInChild(const std::string &strPath, int nFd)
             const std::string strFile = "/VIDEO_TS/" + PartName(nTitleSet, nPart);
             const uint32_t nSector = UDFFindFile(pDvd.get(), strFile.c_str(), &nSize);
             if (nSector != 0 && !put(FoundFile{nTitleSet, nPart, nSector, nSize}))
-                return;
+                return false;
         }
     }
-    put(FoundFile{-1, PROBE_LISTED, 0, 0});
+    return put(FoundFile{-1, PROBE_LISTED, 0, 0});
 }
+
+const IsolatedJob kListJob("list-image", &ListInChild);
 
 // The lookups run in a child process first (Isolated.h); this process
 // later repeats only lookups the child survived.
 ProbeOutcome ListSafely(const std::string &strPath, std::vector<FoundFile> &vFound)
 {
     std::string strOut;
-    if (!RunIsolated([&strPath](int nFd) { ListInChild(strPath, nFd); }, strOut))
+    if (!RunIsolated(kListJob, strPath, 0, strOut))
         return PROBE_CRASHED;
     for (size_t i = 0; i + sizeof(FoundFile) <= strOut.size(); i += sizeof(FoundFile)) {
         FoundFile f;
@@ -360,12 +370,10 @@ ProbeOutcome ListSafely(const std::string &strPath, std::vector<FoundFile> &vFou
 bool Disc::ListImage(std::string &strError)
 {
     int64_t llImageSize = -1;
-    const int nFd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (nFd >= 0) {
-        const off_t llEnd = lseek(nFd, 0, SEEK_END);
-        llImageSize = llEnd < 0 ? -1 : int64_t(llEnd);
-        close(nFd);
-    }
+    ReadOnlyFile file;
+    if (file.Open(m_strPath) == 0)
+        llImageSize = file.Size();
+    file.Close();
     std::vector<FoundFile> vFound;
     switch (ListSafely(m_strPath, vFound)) {
     case PROBE_LISTED: break;

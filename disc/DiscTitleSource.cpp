@@ -2,9 +2,10 @@
 #include "DiscTitleSource.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "platform/PathKind.h"
 
 namespace pellicor {
 namespace disc {
@@ -103,7 +104,7 @@ uint32_t DiscTitleSource::ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t
         llPos += llTake;
     }
     if (llPos < llEnd)
-        *pnError = EIO; // the library tells no reason
+        *pnError = ReadFailedError(); // the library tells no reason
     return uint32_t(llPos - llOffset);
 }
 

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: Zlib
 #include "DvdNavigation.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstring>
 #include <map>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "CellMap.h"
 #include "Disc.h"
 #include "ErrorText.h"
 #include "Isolated.h"
 #include "VobSectors.h"
+#include "platform/FileWrites.h"
+#include "platform/PathKind.h"
 
 namespace pellicor {
 namespace disc {
@@ -34,25 +33,21 @@ std::vector<int> TitleSets(const Disc &disc, int nNamed = 0)
 
 bool WriteFile(const std::string &strPath, const std::string &strBytes, std::string &strError)
 {
-    const int nFd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool bOk = nFd >= 0 && WriteAll(nFd, strBytes.data(), strBytes.size());
-    const int nErr = errno;
-    if (nFd >= 0)
-        bOk = close(nFd) == 0 && bOk;
-    if (!bOk)
+    const int nErr = WriteWholeFile(strPath, strBytes);
+    if (nErr != 0)
         strError = "cannot write " + strPath + ": " + ErrorText(nErr);
-    return bOk;
+    return nErr == 0;
 }
 
 // Makes the folder and those above it that are missing.
 bool MakeFolders(const std::string &strPath, std::string &strError)
 {
     for (size_t n = 1; n <= strPath.size(); ++n) {
-        if (n < strPath.size() && strPath[n] != '/')
+        if (n < strPath.size() && !std::strchr(PATH_SEPARATORS, strPath[n]))
             continue;
         const std::string strPart = strPath.substr(0, n);
-        if (mkdir(strPart.c_str(), 0755) != 0 && errno != EEXIST) {
-            strError = "cannot make " + strPart + ": " + ErrorText(errno);
+        if (const int nErr = MakeFolder(strPart)) {
+            strError = "cannot make " + strPart + ": " + ErrorText(nErr);
             return false;
         }
     }

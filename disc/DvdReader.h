@@ -9,6 +9,7 @@
 #include <dvdread/ifo_read.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pellicor {
 namespace disc {
@@ -33,6 +34,11 @@ inline IfoPtr OpenIfo(dvd_reader_t *pDvd, int nTitleSet)
 {
     return IfoPtr(ifoOpen(pDvd, nTitleSet));
 }
+
+// The disc's number of each title of the title set, as a player shows it,
+// by the set's own number (1 to nTitles; [0] is 0): from the disc's IFO,
+// else the set's own numbers.
+std::vector<int> DiscTitleNumbers(dvd_reader_t *pDvd, int nTitleSet, int nTitles);
 
 } // namespace disc
 } // namespace pellicor

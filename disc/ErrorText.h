@@ -8,8 +8,9 @@
 namespace pellicor {
 namespace disc {
 
-// strerror(nErrno) starting in lower case.
-std::string ErrorText(int nErrno);
+// The OS's reason for an error number (platform/PathKind.h), starting in
+// lower case.
+std::string ErrorText(int nError);
 
 } // namespace disc
 } // namespace pellicor

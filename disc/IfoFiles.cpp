@@ -3,14 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "DvdReader.h"
 #include "Isolated.h"
 #include "NavPack.h"
+#include "platform/FileWrites.h"
+#include "platform/PathKind.h"
 
 namespace pellicor {
 namespace disc {
@@ -162,28 +160,32 @@ std::string InfoFileName(int nTitleSet, bool bBackup)
     return sz;
 }
 
+// The child's side of ReadInfoFile: nArg is the title set, twice, and one
+// more for the backup.
+static bool WriteInfoFileHere(const std::string &strDisc, int nArg, int nFd)
+{
+    const DvdReaderPtr pDvd = OpenDvdReader(strDisc);
+    if (!pDvd)
+        return false;
+    const std::unique_ptr<dvd_file_t, FileCloser> pFile(
+        DVDOpenFile(pDvd.get(), nArg / 2, nArg % 2 ? DVD_READ_INFO_BACKUP_FILE : DVD_READ_INFO_FILE));
+    if (!pFile)
+        return false;
+    const int64_t llSize = int64_t(DVDFileSize(pFile.get())) * DVD_VIDEO_LB_LEN;
+    if (llSize <= 0 || llSize > kMaxInfoBytes)
+        return false;
+    std::string s(size_t(llSize), '\0');
+    if (DVDReadBytes(pFile.get(), &s[0], s.size()) != ssize_t(s.size()))
+        return false;
+    return WriteAll(nFd, s.data(), s.size());
+}
+
+static const IsolatedJob kInfoFileJob("info-file", &WriteInfoFileHere);
+static const IsolatedJob kParseIfoJob("parse-ifo", &ParseHere);
+
 bool ReadInfoFile(const std::string &strDisc, int nTitleSet, bool bBackup, std::string &strBytes)
 {
-    strBytes.clear();
-    const bool bRan = RunIsolated(
-        [&](int nFd) {
-            const DvdReaderPtr pDvd = OpenDvdReader(strDisc);
-            if (!pDvd)
-                return;
-            const std::unique_ptr<dvd_file_t, FileCloser> pFile(
-                DVDOpenFile(pDvd.get(), nTitleSet, bBackup ? DVD_READ_INFO_BACKUP_FILE : DVD_READ_INFO_FILE));
-            if (!pFile)
-                return;
-            const int64_t llSize = int64_t(DVDFileSize(pFile.get())) * DVD_VIDEO_LB_LEN;
-            if (llSize <= 0 || llSize > kMaxInfoBytes)
-                return;
-            std::string s(size_t(llSize), '\0');
-            if (DVDReadBytes(pFile.get(), &s[0], s.size()) != ssize_t(s.size()))
-                return;
-            WriteAll(nFd, s.data(), s.size());
-        },
-        strBytes);
-    if (!bRan)
+    if (!RunIsolated(kInfoFileJob, strDisc, nTitleSet * 2 + (bBackup ? 1 : 0), strBytes))
         strBytes.clear();
     return !strBytes.empty();
 }
@@ -193,24 +195,17 @@ bool ParseIfo(const std::string &strBytes, int nTitleSet, IfoContent &content)
     content = IfoContent();
     // The library reads a folder's files by name: the bytes go into a
     // folder of their own as the IFO, with no BUP beside it to fall back on.
-    const char *pszTmp = std::getenv("TMPDIR");
-    std::string strRoot = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/pellicor-ifo.XXXXXX";
-    if (!mkdtemp(&strRoot[0]))
+    std::string strRoot;
+    if (MakeTemporaryFolder("pellicor-ifo.", strRoot) != 0)
         return false;
-    const std::string strFolder = strRoot + "/VIDEO_TS";
-    const std::string strFile = strFolder + "/" + InfoFileName(nTitleSet, false);
-    bool bOk = mkdir(strFolder.c_str(), 0700) == 0;
-    if (bOk) {
-        const int nFd = open(strFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        bOk = nFd >= 0 && WriteAll(nFd, strBytes.data(), strBytes.size());
-        if (nFd >= 0)
-            bOk = close(nFd) == 0 && bOk;
-    }
+    const std::string strFolder = JoinPath(strRoot, "VIDEO_TS");
+    const std::string strFile = JoinPath(strFolder, InfoFileName(nTitleSet, false));
+    bool bOk = MakeFolder(strFolder) == 0 && WriteWholeFile(strFile, strBytes) == 0;
     std::vector<int64_t> v;
-    bOk = bOk && RunIsolatedNumbers([&](int nFd) { return ParseHere(strRoot, nTitleSet, nFd); }, v);
-    unlink(strFile.c_str());
-    rmdir(strFolder.c_str());
-    rmdir(strRoot.c_str());
+    bOk = bOk && RunIsolatedNumbers(kParseIfoJob, strRoot, nTitleSet, v);
+    RemoveFile(strFile);
+    RemoveFolder(strFolder);
+    RemoveFolder(strRoot);
     size_t i = 0;
     bOk = bOk && TakeLayout(v, i, content.titles) && TakeLayout(v, i, content.menu) && i + 2 == v.size();
     if (!bOk) {

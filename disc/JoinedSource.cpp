@@ -2,14 +2,8 @@
 #include "JoinedSource.h"
 
 #include "ErrorText.h"
-#include "ReadFully.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pellicor {
 namespace disc {
@@ -21,9 +15,7 @@ JoinedSource::~JoinedSource()
 
 void JoinedSource::Close()
 {
-    for (int nFd : m_vFds)
-        close(nFd);
-    m_vFds.clear();
+    m_vFiles.clear();
     m_vStarts.clear();
 }
 
@@ -32,21 +24,20 @@ bool JoinedSource::Open(std::string &strError)
     Close();
     m_vStarts.push_back(0);
     for (const std::string &strPath : m_vPaths) {
-        const int nFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (nFd < 0) {
-            const int nErr = errno;
+        std::unique_ptr<ReadOnlyFile> pFile(new ReadOnlyFile);
+        if (const int nErr = pFile->Open(strPath)) {
             strError = "cannot open " + strPath + " for reading: " + ErrorText(nErr);
             Close();
             return false;
         }
-        m_vFds.push_back(nFd);
-        struct stat st;
-        if (fstat(nFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int64_t llSize = pFile->Kind() == PATH_FILE ? pFile->Size() : -1;
+        if (llSize < 0) {
             strError = "cannot join " + strPath + ": it is not a regular file";
             Close();
             return false;
         }
-        m_vStarts.push_back(m_vStarts.back() + int64_t(st.st_size));
+        m_vFiles.push_back(std::move(pFile));
+        m_vStarts.push_back(m_vStarts.back() + llSize);
     }
     return true;
 }
@@ -80,7 +71,7 @@ uint32_t JoinedSource::ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t ll
             continue;
         }
         const uint32_t nWant = uint32_t(std::min<int64_t>(vStarts[i + 1] - llPos, nLen - nDone));
-        const uint32_t n = os::ReadFullyAt(p->m_vFds[i], pOut + nDone, nWant, llPos - vStarts[i], pnError);
+        const uint32_t n = p->m_vFiles[i]->ReadAt(pOut + nDone, nWant, llPos - vStarts[i], pnError);
         nDone += n;
         // A failed read ends here; so does a file that shrank under the
         // run: what follows would no longer sit where it was measured.

@@ -6,9 +6,11 @@
 #ifndef PELLICOR_DISC_JOINEDSOURCE_H
 #define PELLICOR_DISC_JOINEDSOURCE_H
 
+#include <memory>
 #include <vector>
 
 #include "Stream.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace pellicor {
 namespace disc {
@@ -31,7 +33,7 @@ private:
     static int64_t MeasureSize(void *pThis);
 
     std::vector<std::string> m_vPaths;
-    std::vector<int> m_vFds;
+    std::vector<std::unique_ptr<ReadOnlyFile>> m_vFiles;
     // m_vStarts[i] is where file i begins; one more entry holds the end.
     std::vector<int64_t> m_vStarts;
 };

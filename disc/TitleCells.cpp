@@ -7,7 +7,6 @@
 #include "DvdReader.h"
 #include "Isolated.h"
 #include "NavPack.h"
-#include "TitleNumbers.h"
 
 namespace pellicor {
 namespace disc {
@@ -114,12 +113,23 @@ static bool WriteTitleCellsHere(const std::string &strPath, int nTitleSet, int n
     return true;
 }
 
+// A child's job takes one number: the title set and the angle (1 to 9)
+// in one.
+enum { ANGLES = 16 };
+
+static bool WriteTitleCellsJob(const std::string &strPath, int nArg, int nFd)
+{
+    return WriteTitleCellsHere(strPath, nArg / ANGLES, nArg % ANGLES, nFd);
+}
+
+static const IsolatedJob kTitleCellsJob("title-cells", &WriteTitleCellsJob);
+
 bool ReadTitleCells(const std::string &strPath, int nTitleSet, int nAngle, std::vector<TitleCells> &vTitles)
 {
     vTitles.clear();
     std::vector<int64_t> v;
-    if (nTitleSet < 1 || nAngle < 1 ||
-        !RunIsolatedNumbers([&](int nFd) { return WriteTitleCellsHere(strPath, nTitleSet, nAngle, nFd); }, v))
+    if (nTitleSet < 1 || nAngle < 1 || nAngle >= ANGLES ||
+        !RunIsolatedNumbers(kTitleCellsJob, strPath, nTitleSet * ANGLES + nAngle, v))
         return false;
     size_t i = 0;
     while (i + HEAD_FIELDS <= v.size()) {

@@ -29,32 +29,36 @@ static int64_t PlaybackMillis(const dvd_time_t &t)
 }
 
 // The IFO is read in a child process (Isolated.h): a damaged one can
-// make the disc library read past its buffers. Each title comes back as
-// its two numbers.
+// make the disc library read past its buffers.
 static bool ReadTitleInfoHere(const std::string &strPath, int nTitleSet, std::vector<TitleInfo> &vTitles);
+
+// The child's side: each title as its three numbers.
+static bool WriteTitleInfoHere(const std::string &strPath, int nTitleSet, int nFd)
+{
+    std::vector<TitleInfo> vHere;
+    if (!ReadTitleInfoHere(strPath, nTitleSet, vHere))
+        return false;
+    for (const TitleInfo &t : vHere) {
+        const int64_t a[3] = {t.nDiscTitle, t.nChapters, t.llMillis};
+        if (!WriteAll(nFd, a, sizeof a))
+            return false;
+    }
+    return true;
+}
+
+static const IsolatedJob kTitleInfoJob("title-info", &WriteTitleInfoHere);
 
 bool ReadTitleInfo(const std::string &strPath, int nTitleSet, std::vector<TitleInfo> &vTitles)
 {
     vTitles.clear();
     std::vector<int64_t> v;
-    if (nTitleSet < 1 || !RunIsolatedNumbers(
-                             [&](int nFd) {
-                                 std::vector<TitleInfo> vHere;
-                                 if (!ReadTitleInfoHere(strPath, nTitleSet, vHere))
-                                     return false;
-                                 for (const TitleInfo &t : vHere) {
-                                     const int64_t a[2] = {t.nChapters, t.llMillis};
-                                     if (!WriteAll(nFd, a, sizeof a))
-                                         return false;
-                                 }
-                                 return true;
-                             },
-                             v))
+    if (nTitleSet < 1 || !RunIsolatedNumbers(kTitleInfoJob, strPath, nTitleSet, v))
         return false;
-    for (size_t i = 0; i + 1 < v.size(); i += 2) {
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
         TitleInfo t;
-        t.nChapters = int(v[i]);
-        t.llMillis = v[i + 1];
+        t.nDiscTitle = int(v[i]);
+        t.nChapters = int(v[i + 1]);
+        t.llMillis = v[i + 2];
         vTitles.push_back(t);
     }
     return true;
@@ -72,9 +76,12 @@ static bool ReadTitleInfoHere(const std::string &strPath, int nTitleSet, std::ve
     const vts_ptt_srpt_t *pTitles = pIfo->vts_ptt_srpt;
     const pgcit_t *pPgcs = pIfo->vts_pgcit;
     const bool bOk = pTitles != nullptr;
+    const std::vector<int> vNumbers =
+        bOk ? DiscTitleNumbers(pDvd.get(), nTitleSet, pTitles->nr_of_srpts) : std::vector<int>();
     for (int i = 0; bOk && i < pTitles->nr_of_srpts; ++i) {
         const ttu_t &title = pTitles->title[i];
         TitleInfo info;
+        info.nDiscTitle = vNumbers[size_t(i) + 1];
         info.nChapters = title.nr_of_ptts;
         // A chapter names its program chain; a chain of several chapters
         // counts once.

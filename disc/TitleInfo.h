@@ -13,6 +13,7 @@ namespace pellicor {
 namespace disc {
 
 struct TitleInfo {
+    int nDiscTitle = 0; // the disc's number of it, as a player shows it
     int nChapters = 0;
     int64_t llMillis = 0; // the playing time of its program chains
 };

@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "VobSectors.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "ErrorText.h"
-#include "ReadFully.h"
 
 namespace pellicor {
 namespace disc {
@@ -22,8 +15,6 @@ PartFileSectors::~PartFileSectors()
 
 void PartFileSectors::Close()
 {
-    for (const PartFile &p : m_vParts)
-        close(p.nFd);
     m_vParts.clear();
     m_llSectors = 0;
 }
@@ -32,16 +23,15 @@ bool PartFileSectors::Open(const std::vector<std::string> &vPaths, bool bWrite, 
 {
     Close();
     for (const std::string &strPath : vPaths) {
-        const int nFd = open(strPath.c_str(), (bWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        struct stat st;
-        if (nFd < 0 || fstat(nFd, &st) != 0) {
-            strError = "cannot open " + strPath + ": " + ErrorText(errno);
-            if (nFd >= 0)
-                close(nFd);
+        std::unique_ptr<RewritableFile> pFile(new RewritableFile);
+        const int nErr = pFile->Open(strPath, bWrite);
+        const int64_t llSize = nErr == 0 ? pFile->Size() : -1;
+        if (llSize < 0) {
+            strError = "cannot open " + strPath + ": " + ErrorText(nErr);
             Close();
             return false;
         }
-        m_vParts.push_back(PartFile{nFd, m_llSectors, int64_t(st.st_size) / kSector});
+        m_vParts.push_back(PartFile{std::move(pFile), m_llSectors, llSize / kSector});
         m_llSectors += m_vParts.back().llCount;
     }
     return true;
@@ -58,27 +48,13 @@ const PartFileSectors::PartFile *PartFileSectors::Find(int64_t llSector) const
 bool PartFileSectors::Read(int64_t llSector, uint8_t *pSector)
 {
     const PartFile *p = Find(llSector);
-    int nError = 0;
-    return p && os::ReadFullyAt(p->nFd, pSector, uint32_t(kSector), (llSector - p->llFirst) * kSector, &nError) ==
-                    uint32_t(kSector);
+    return p && p->pFile->ReadAt(pSector, uint32_t(kSector), (llSector - p->llFirst) * kSector);
 }
 
 bool PartFileSectors::Write(int64_t llSector, const uint8_t *pSector)
 {
     const PartFile *p = Find(llSector);
-    if (!p)
-        return false;
-    size_t nDone = 0;
-    while (nDone < size_t(kSector)) {
-        const ssize_t n = pwrite(p->nFd, pSector + nDone, size_t(kSector) - nDone,
-                                 off_t((llSector - p->llFirst) * kSector + int64_t(nDone)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        nDone += size_t(n);
-    }
-    return true;
+    return p && p->pFile->WriteAt(pSector, uint32_t(kSector), (llSector - p->llFirst) * kSector);
 }
 
 SourceSectors::SourceSectors(const PellicorExtSource &ops) : m_ops(ops)

@@ -6,11 +6,13 @@
 #ifndef PELLICOR_DISC_VOBSECTORS_H
 #define PELLICOR_DISC_VOBSECTORS_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PellicorExt.h"
 #include "SectorStore.h"
+#include "platform/FileWrites.h"
 
 namespace pellicor {
 namespace disc {
@@ -30,7 +32,7 @@ public:
 
 private:
     struct PartFile {
-        int nFd;
+        std::unique_ptr<RewritableFile> pFile;
         int64_t llFirst; // its first sector in the stream
         int64_t llCount;
     };

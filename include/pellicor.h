@@ -9,6 +9,15 @@
  *
  * Usable from C89 and C++ on 32-bit Windows (Pellicor.dll, stdcall,
  * undecorated names) and on POSIX systems (libpellicor.so).
+ *
+ * Diagnostic lines. A running job writes lines of its own ("CheckFile
+ * ----...") to the process's standard output. A host whose standard output
+ * carries something else (a pipe to another program, a protocol) silences
+ * them by starting the process, or setting the variable before the library
+ * is loaded, with the environment variable PELLICOR_DIAGNOSTICS=off. The
+ * library reads it once, when it is loaded; any other value, or none,
+ * leaves the lines as they are. Nothing else changes: results, events and
+ * output files are the same either way.
  */
 #ifndef PELLICOR_H
 #define PELLICOR_H

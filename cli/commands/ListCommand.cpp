@@ -63,10 +63,16 @@ static void PrintStream(const disc::Disc &disc, const disc::StreamInfo &info, st
         std::printf("    titles: not known (%s_0.IFO and its backup cannot be read)\n", info.strName.c_str());
         return;
     }
-    for (size_t i = 0; i < vTitles.size(); ++i)
-        std::printf("    title %zu: %d chapter%s, %s%s\n", i + 1, vTitles[i].nChapters,
+    // The disc's numbers, as a player and the scan's reports show them;
+    // the title set's own where it differs.
+    for (size_t i = 0; i < vTitles.size(); ++i) {
+        const std::string strOwn = size_t(vTitles[i].nDiscTitle) == i + 1
+                                       ? std::string()
+                                       : " (" + info.strName + "'s title " + std::to_string(i + 1) + ")";
+        std::printf("    title %d%s: %d chapter%s, %s%s\n", vTitles[i].nDiscTitle, strOwn.c_str(), vTitles[i].nChapters,
                     vTitles[i].nChapters == 1 ? "" : "s", disc::DurationText(vTitles[i].llMillis).c_str(),
                     main == std::make_pair(info.nTitleSet, i + 1) ? ", the main title" : "");
+    }
 }
 
 // Everything after the options are read; a list runs no engine and has no

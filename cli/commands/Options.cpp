@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <getopt.h>
+#include <string>
 
 #include "platform/Descriptor.h"
 
@@ -200,7 +201,13 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         case 'q': options.bQuiet = true; break;
         case 'v': options.bVerbose = true; break;
         case 'f': options.bForce = true; break;
-        case 'o': options.strOutDir = optarg; break;
+        case 'o':
+            if (*optarg == '\0') {
+                strError = "option '-o' needs a folder name";
+                return false;
+            }
+            options.strOutDir = optarg;
+            break;
         case 'j':
             if (!ParseWholeNumber(optarg, 1, 1024, options.nJobs)) {
                 strError = std::string("invalid number of jobs '") + optarg + "' (a whole number from 1 to 1024)";
@@ -238,8 +245,15 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
                 return false;
             }
             break;
-        case OPT_MAPFILE: options.strMapfile = optarg; break;
-        case OPT_MAPFILE_OUT: options.strMapfileOut = optarg; break;
+        case OPT_MAPFILE:
+        case OPT_MAPFILE_OUT:
+            if (*optarg == '\0') {
+                strError =
+                    std::string("option '--") + (c == OPT_MAPFILE ? "mapfile" : "mapfile-out") + "' needs a file name";
+                return false;
+            }
+            (c == OPT_MAPFILE ? options.strMapfile : options.strMapfileOut) = optarg;
+            break;
         case OPT_RETRIES:
             if (!ParseWholeNumber(optarg, 0, 100, options.nRetries)) {
                 strError = std::string("invalid number of retries '") + optarg + "' (a whole number from 0 to 100)";
@@ -269,8 +283,15 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
         default: strError = OptionError(c, pLong, argc, argv); return false;
         }
     }
-    for (int i = optind; i < argc; ++i)
+    // An empty name is most often a variable that was never set: taken as
+    // a target it would be written nowhere, or beside the current folder.
+    for (int i = optind; i < argc; ++i) {
+        if (*argv[i] == '\0') {
+            strError = "operand " + std::to_string(i - optind + 1) + " is empty: give a file name";
+            return false;
+        }
         options.vOperands.push_back(argv[i]);
+    }
     return true;
 }
 

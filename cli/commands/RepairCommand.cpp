@@ -33,6 +33,9 @@ static int CheckOperands(const Options &options, bool &bDisc)
         return UsageError(COMMAND_REPAIR, "--json and --verbose both write to standard output; choose one");
     bDisc = !options.bJoin && options.strOutDir.empty() && options.vOperands.size() == 2 &&
             TitlePlan::IsDiscSource(options.vOperands[0]);
+    if (options.llPartSize && !options.bParts)
+        return UsageError(COMMAND_REPAIR,
+                          "--part-size sets the size of the parts --parts writes: give --parts with it");
     if ((options.bParts || options.bMenus || options.llPartSize) && !bDisc)
         return UsageError(COMMAND_REPAIR, "--parts, --part-size and --menus go with a DVD-Video folder, image or drive "
                                           "as SRC");
@@ -56,10 +59,15 @@ static int CheckOperands(const Options &options, bool &bDisc)
     } else {
         if (options.vOperands.empty())
             return UsageError(COMMAND_REPAIR, "give the files to repair into " + Printable(options.strOutDir));
-        const int nErr = ExamineFolder(options.strOutDir);
+        // Made when it is not there, as a disc's DIR is.
+        int nErr = ExamineFolder(options.strOutDir);
+        PathInfo info;
+        const bool bMade = nErr != 0 && Examine(options.strOutDir, info) != 0;
+        if (bMade)
+            nErr = MakeFolder(options.strOutDir);
         if (nErr != 0) {
-            std::fprintf(stderr, "pellicor: cannot write into %s: %s\n", Printable(options.strOutDir).c_str(),
-                         ErrorText(nErr).c_str());
+            std::fprintf(stderr, "pellicor: cannot %s %s: %s\n", bMade ? "make the folder" : "write into",
+                         Printable(options.strOutDir).c_str(), ErrorText(nErr).c_str());
             return EXIT_TARGET;
         }
     }
@@ -157,7 +165,9 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
         for (auto &p : vItems)
             if (bDecode && p.get() == &item)
                 CheckItemDecoding(*p, true);
-        if (!bJson && (item.nStatus != EXIT_OK || bQuiet))
+        // A title set that lacks a part is repaired all the same.
+        const bool bRepaired = item.nStatus == EXIT_OK || (item.nStatus == EXIT_INCOMPLETE && item.bEngineRan);
+        if (!bJson && (!bRepaired || bQuiet))
             return;
         const FileReport report = MakeFileReport(item, true);
         if (bJson) {

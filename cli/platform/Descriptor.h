@@ -15,6 +15,10 @@ bool IsWritableDescriptor(int nFd);
 // signal is tried again): the count written, or 0 when the descriptor
 // takes nothing more (a reader gone away, an error).
 size_t WriteSome(int nFd, const char *p, size_t nLen);
+// True when a write to nFd failed with nErr because its reader has gone
+// (pellicor scan | head), or nFd is a pipe whose reader has closed it: a
+// failed write whose errno is lost since is told as well.
+bool IsReaderGone(int nFd, int nErr);
 
 } // namespace cli
 } // namespace pellicor

@@ -41,6 +41,11 @@ int Examine(const std::string &strPath, PathInfo &info);
 // 0 when strPath is a folder, else the error number; something other than
 // a folder gives the one ErrorText tells as "not a directory".
 int ExamineFolder(const std::string &strPath);
+// Makes the folder strPath: 0, or the error number.
+int MakeFolder(const std::string &strPath);
+// strPath with every link and dot resolved, or empty when it cannot be:
+// two names of one folder resolve alike.
+std::string ResolvedPath(const std::string &strPath);
 // Makes a new folder named strPrefix and six random characters (on POSIX
 // one only this user may enter): 0 with its name in strFolder, or the
 // error number.
@@ -60,8 +65,13 @@ int SyncFolder(const std::string &strFolder);
 // Gives strTo the access rights (and, where the user may, the owner) of
 // strFrom, the file it is about to replace. Best effort.
 void CopyAccess(const std::string &strFrom, const std::string &strTo);
-// True when strPath is a symbolic link to nothing.
-bool IsDanglingLink(const std::string &strPath);
+// What a symbolic link at strPath leads to when it cannot be followed.
+enum BrokenLink {
+    LINK_NOT_BROKEN, // no link, or one that leads to something
+    LINK_TO_NOTHING,
+    LINK_IN_A_LOOP, // links that lead back to themselves
+};
+BrokenLink BrokenLinkAt(const std::string &strPath);
 // Holds strFolder, a private temporary folder, for as long as this process
 // lives: a lock the system lets go of when the process ends, however it
 // ends. The handle, or -1 where nothing can be held.

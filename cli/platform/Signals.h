@@ -28,6 +28,11 @@ StopRequest ReceivedStop();
 void WakeMainThread();
 // Sleeps until woken or nMillis have passed; takes every pending wake-up.
 void WaitForWakeup(int nMillis);
+// Ends the process as shell tools end when their output's reader has gone:
+// quietly, killed by SIGPIPE where there is one (the command ignores it
+// while it works, so that a repair is never cut off half-way). Returns
+// where there is none; the caller then ends quietly with its status.
+void EndAsByClosedPipe();
 
 } // namespace cli
 } // namespace pellicor

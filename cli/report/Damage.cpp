@@ -56,8 +56,15 @@ std::vector<DamageStretch> ListDamage(const RunResult &result)
     if (llEnd > 0 && result.llSize > llEnd) {
         if (bReadFailed)
             v.push_back(DamageStretch{llEnd, result.llSize - llEnd, DAMAGE_UNREAD});
-        else
-            AddSplit(v, DamageStretch{llEnd, result.llSize - llEnd, DAMAGE_TAIL}, vUnread);
+        else {
+            // The end is the tail shorter than a pack; whole packs' worth of
+            // damage before it (zeroed sectors, say) is damage like any.
+            const int64_t llTail = (result.llSize - llEnd) % 2048;
+            if (result.llSize - llTail > llEnd)
+                AddSplit(v, DamageStretch{llEnd, result.llSize - llTail - llEnd, DAMAGE_BETWEEN_PACKS}, vUnread);
+            if (llTail > 0)
+                AddSplit(v, DamageStretch{result.llSize - llTail, llTail, DAMAGE_TAIL}, vUnread);
+        }
     }
     return v;
 }

@@ -10,6 +10,9 @@ namespace cli {
 
 static const double kTicksPerSecond = 90000.0;
 static const int64_t kClockModulus = int64_t(1) << 33;
+// How far apart a step back and a step on of the clock are taken as packs
+// with a wrong clock between right ones, not as a clock begun anew.
+static const int64_t kGlitchBytes = 16 * 2048;
 
 // The signed distance from llFrom to llTo on the 33-bit clock.
 static int64_t Ticks(int64_t llFrom, int64_t llTo)
@@ -37,9 +40,13 @@ struct Anchor {
 
 class Builder {
 public:
-    Builder(const RunResult &r, FileReport &report) : m_r(r), m_report(report) {}
+    Builder(const RunResult &r, int64_t llFirstCellScr, FileReport &report)
+        : m_r(r), m_llFirstCellScr(llFirstCellScr), m_report(report)
+    {
+    }
     void Build();
     void TimeChapters(const std::vector<disc::CellPlace> &vCells);
+    void TimeMissing();
     void TimeFindings();
 
 private:
@@ -51,6 +58,7 @@ private:
     long RecordAt(int64_t llOffset) const;
 
     const RunResult &m_r;
+    const int64_t m_llFirstCellScr;
     FileReport &m_report;
     Marks m_marks;
     double m_dSecondsPerByte = 0;
@@ -157,8 +165,15 @@ void Builder::Build()
             s.dTime = dTime >= 0 ? dTime : 0;
             s.dLost =
                 StretchLost(DAMAGE_BETWEEN_PACKS, rec.llLength, pMark) * double(s.llLength) / double(rec.llLength);
+        } else if (s.eKind == DAMAGE_BEFORE_FIRST_CELL) {
+            // Bytes before the first cell are playback time only as far as
+            // the clock there has run since its start: junk in front of a
+            // title costs nothing of it.
+            s.dTime = 0;
+            const double dClock = m_llFirstCellScr >= 0 ? double(m_llFirstCellScr) / kTicksPerSecond : 0;
+            s.dLost = std::min(LostByBytes(s.llLength), dClock);
         } else {
-            s.dTime = s.eKind == DAMAGE_BEFORE_FIRST_CELL ? 0 : m_report.dDuration;
+            s.dTime = m_report.dDuration;
             s.dLost = LostByBytes(s.llLength);
         }
     }
@@ -172,7 +187,15 @@ void Builder::Build()
             if ((s.eKind == DAMAGE_BETWEEN_PACKS || (s.eKind == DAMAGE_UNREAD && !s.bUnexamined)) &&
                 s.llOffset + s.llLength == k.llOffset)
                 j.bAfterStretch = true;
-        const int64_t llStep = Ticks(k.llPrevScr, k.llScr);
+        int64_t llStep = Ticks(k.llPrevScr, k.llScr);
+        // A clock that stepped back a few packs before and now steps on
+        // again (a pack or two with a wrong clock) lost no more than the
+        // clock before the first step and after this one allow.
+        if (i > 0 && k.llOffset - m_r.vJumps[i - 1].llOffset <= kGlitchBytes &&
+            Ticks(m_r.vJumps[i - 1].llPrevScr, m_r.vJumps[i - 1].llScr) < 0)
+            llStep = std::min(llStep, Ticks(m_r.vJumps[i - 1].llPrevScr, k.llScr) -
+                                          (pMark ? pMark->llPackTicks : 0) *
+                                              ((k.llOffset - m_r.vJumps[i - 1].llOffset) / 2048));
         if (!j.bAfterStretch && llStep > 0)
             j.dLost = std::max<int64_t>(0, llStep - (pMark ? pMark->llPackTicks : 0)) / kTicksPerSecond;
         m_report.vJumps.push_back(j);
@@ -215,6 +238,29 @@ void Builder::Build()
         m_report.dLost += j.dLost;
         if (j.dLost > 0)
             ++m_report.nPlaces;
+    }
+}
+
+// A missing part ends where the parts around it meet: the clock jump the
+// run re-stamped there holds what it cost, and now counts as the missing
+// part's loss, not as one of its own.
+void Builder::TimeMissing()
+{
+    for (DamageStretch &s : m_report.vMissing) {
+        s.dTime = TimeAt(s.llOffset);
+        s.dLost = LostByBytes(s.llLength);
+        for (ReportJump &j : m_report.vJumps) {
+            if (j.llOffset != s.llOffset || j.bAfterStretch)
+                continue;
+            s.dLost = j.dLost;
+            s.dTime = j.dTime;
+            m_report.dLost -= j.dLost;
+            m_report.nPlaces -= j.dLost > 0 ? 1 : 0;
+            j.dLost = 0;
+            j.bAfterStretch = true;
+        }
+        m_report.dLost += s.dLost;
+        ++m_report.nPlaces;
     }
 }
 
@@ -291,6 +337,8 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
         report.result.llPacksWritten = item.bEngineRan && r.bCopyStarted ? r.stats.llPacksWritten : -1;
         report.result.dSeconds = item.dSeconds;
     }
+    report.vMissing = item.vMissing;
+    report.nPlaces = int(report.vMissing.size());
     if (!item.bEngineRan)
         return report;
     report.llSize = r.llSize;
@@ -306,8 +354,10 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
         report.llBytesDropped = r.llSize;
         return report;
     }
-    Builder builder(r, report);
+    Builder builder(r, item.llFirstCellScr, report);
+    report.nPlaces = 0;
     builder.Build();
+    builder.TimeMissing();
     builder.TimeFindings();
     if (report.bTimed)
         builder.TimeChapters(item.vCells);

@@ -82,10 +82,15 @@ struct FileReport {
     // the share of the stretches' loss that lies in its sectors.
     std::vector<DamageStretch> vUnreadable;
     std::vector<ReportSalvage> vSalvage;
+    // What the source lacks (DAMAGE_MISSING): its time is where playback
+    // goes on after it, its loss what the clock steps across it, or where
+    // the clock tells nothing (the end, a title's start) its bytes at the
+    // stream's average rate.
+    std::vector<DamageStretch> vMissing;
     std::vector<double> vChapterTimes;         // where each chapter starts, when a title set's IFO tells
     std::vector<ReportNavigation> vNavigation; // a disc's scan: what a player meets, in the check's order
-    double dLost = 0;                          // the stretches' and the jumps' loss together
-    int nPlaces = 0;                           // stretches, and jumps with a loss of their own
+    double dLost = 0;                          // the stretches' (missing ones too) and the jumps' loss together
+    int nPlaces = 0;                           // stretches, missing ones, and jumps with a loss of their own
     bool bHasResult = false;
     ReportResult result;
 };

@@ -33,6 +33,7 @@ static MapTrack TrackFromItem(const BatchItem &item)
     t.llSize = r.llSize;
     if (item.nStatus != EXIT_OK)
         t.vSummary.push_back(item.strMessage);
+    t.vStretches = r.vMissing;
     AddDecodeMarks(item.decodedSource, "", t);
     AddDecodeMarks(item.decodedTarget, "the repaired file", t);
     if (!r.bEngineRan)

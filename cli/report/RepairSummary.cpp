@@ -26,6 +26,14 @@ static void PrintUnreadable(const std::vector<DamageStretch> &v)
     std::printf("\n");
 }
 
+static double MissingLost(const FileReport &r)
+{
+    double d = 0;
+    for (const DamageStretch &s : r.vMissing)
+        d += s.dLost;
+    return d;
+}
+
 void PrintRepairSummary(const FileReport &r, bool bRescue, bool bSalvage)
 {
     const long long llLead = TotalLength(r.vStretches, DAMAGE_BEFORE_FIRST_CELL);
@@ -38,6 +46,10 @@ void PrintRepairSummary(const FileReport &r, bool bRescue, bool bSalvage)
     std::printf("  passed over as damage:  %lld bytes (%lld before the first cell, %lld between packs, %lld at the "
                 "end)\n",
                 llLead + llBetween + llTail, llLead, llBetween, llTail);
+    if (!r.vMissing.empty())
+        std::printf("  missing from the source: %lld bytes in %zu place%s, lost about %.1f s\n",
+                    static_cast<long long>(TotalLength(r.vMissing, DAMAGE_MISSING)), r.vMissing.size(),
+                    r.vMissing.size() == 1 ? "" : "s", MissingLost(r));
     const long long llUnread = TotalLength(r.vStretches, DAMAGE_UNREAD);
     if (llUnread > 0)
         std::printf("  never read:             %lld bytes, passed over as well\n", llUnread);

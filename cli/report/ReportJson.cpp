@@ -13,7 +13,7 @@ namespace pellicor {
 namespace cli {
 
 // The version of the document: one more for each addition.
-static const int kSchema = 2;
+static const int kSchema = 3;
 
 static std::string Place(const TitlePlace &place)
 {
@@ -26,6 +26,21 @@ static std::string Place(const TitlePlace &place)
 static std::string Times(double dTime, double dLost, const TitlePlace &place)
 {
     return ", \"time_seconds\": " + JsonSeconds(dTime) + ", \"lost_seconds\": " + JsonSeconds(dLost) + Place(place);
+}
+
+// Only a title set that lacks something has the list.
+static std::string MissingJson(const std::vector<DamageStretch> &vMissing)
+{
+    if (vMissing.empty())
+        return std::string();
+    std::string s = ",\n     \"missing\": [";
+    for (size_t i = 0; i < vMissing.size(); ++i) {
+        const DamageStretch &m = vMissing[i];
+        s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(m.llOffset) +
+             ", \"length\": " + (m.llLength > 0 ? JsonNumber(m.llLength) : std::string("null")) +
+             Times(m.dTime, m.dLost, m.place) + "}";
+    }
+    return s + "]";
 }
 
 // A disc's findings, only where there are any: a record without them is
@@ -81,7 +96,7 @@ std::string FileReportJson(const FileReport &r, bool bSalvage)
         s += std::string(i ? ", " : "") + "{\"offset\": " + JsonNumber(u.llOffset) +
              ", \"sectors\": " + JsonNumber(u.llLength / 2048) + Times(u.dTime, u.dLost, u.place) + "}";
     }
-    s += "]";
+    s += "]" + MissingJson(r.vMissing);
     s += NavigationJson(r);
     if (bSalvage)
         s += ",\n     \"salvage\": " + SalvageJson(r);

@@ -59,6 +59,15 @@ static std::string StretchText(const DamageStretch &s)
            When(s.dTime, s.dLost, true, s.place);
 }
 
+// "  missing at 11395072: 15149056 bytes, a part of the title set is
+// missing (0:00:11.76, 15.98 s lost, title 1 chapter 2 cell 2)"
+static std::string MissingText(const DamageStretch &s)
+{
+    const std::string strLength =
+        s.llLength > 0 ? Line("%lld bytes, ", s.llLength) : std::string("bytes not known how many, ");
+    return Line("  missing at %lld: ", s.llOffset) + strLength + s.pszNote + When(s.dTime, s.dLost, true, s.place);
+}
+
 // A player's findings are no loss of playback time, but a title that
 // stops where one lies has not come through whole.
 static void PrintTotals(const FileReport &r)
@@ -81,6 +90,12 @@ static void PrintTotals(const FileReport &r)
 
 void PrintFileReport(const FileReport &r, const TextStyle &style)
 {
+    if (!r.bEngineRan && !r.vMissing.empty()) {
+        std::printf("%s: nothing of it can be read\n", Printable(r.strFile).c_str());
+        for (const DamageStretch &s : r.vMissing)
+            std::printf("%s\n", MissingText(s).c_str());
+        return;
+    }
     if (r.nStatus != EXIT_OK && !r.bFound)
         return;
     std::printf("%s: %lld bytes\n", Printable(r.strFile).c_str(), static_cast<long long>(r.llSize));
@@ -94,10 +109,12 @@ void PrintFileReport(const FileReport &r, const TextStyle &style)
         vLines.push_back(ReportLine{s.llOffset, Line("  salvage at %lld: ", s.llOffset) + SalvageActionText(s.nKind)});
     for (const DamageStretch &s : r.vStretches)
         vLines.push_back(ReportLine{s.llOffset, StretchText(s)});
+    for (const DamageStretch &s : r.vMissing)
+        vLines.push_back(ReportLine{s.llOffset, MissingText(s)});
     for (const ReportJump &k : r.vJumps)
         vLines.push_back(ReportLine{
             k.llOffset, Line("  clock discontinuity at %lld: SCR %lld -> %lld", k.llOffset, k.llPrevScr, k.llScr) +
-                            When(k.dTime, k.dLost, !k.bAfterStretch)});
+                            When(k.dTime, k.dLost, !k.bAfterStretch, k.place)});
     // A player's finding in this stream is told at its sector, after what
     // the repair does there; one elsewhere (an IFO, a menu not scanned)
     // after everything in the stream.
@@ -116,7 +133,7 @@ void PrintFileReport(const FileReport &r, const TextStyle &style)
         std::printf("%s\n", (Line("  unreadable at %lld: %lld sectors, read as zeros", u.llOffset, u.llLength / 2048) +
                              When(u.dTime, u.dLost, true, u.place))
                                 .c_str());
-    if (r.vStretches.empty() && r.vJumps.empty() && r.vSalvage.empty() && r.vNavigation.empty())
+    if (r.vStretches.empty() && r.vJumps.empty() && r.vSalvage.empty() && r.vNavigation.empty() && r.vMissing.empty())
         std::printf("  no damage, no clock discontinuity\n");
     if (style.bSalvage)
         std::printf("  a repair with --salvage keeps %lld packs (%lld bytes, %lld of them padding) and drops %lld "

@@ -61,8 +61,8 @@ void PrintSalvageSummary(const FileReport &r)
         std::printf("  salvage:                nothing to salvage\n");
         return;
     }
-    std::printf("  salvage:                %lld actions, %lld bytes of padding\n", static_cast<long long>(llActions),
-                static_cast<long long>(r.salvage.llPaddingBytes));
+    std::printf("  salvage:                %lld action%s, %lld bytes of padding\n", static_cast<long long>(llActions),
+                llActions == 1 ? "" : "s", static_cast<long long>(r.salvage.llPaddingBytes));
     for (const KindText &k : kKinds) {
         const int64_t llCount = r.salvage.allCounts[k.nKind];
         if (llCount == 0)

@@ -59,6 +59,12 @@ void Batch::Fail(BatchItem &item, int nStatus, const std::string &strMessage)
 void Batch::StartItem(BatchItem &item)
 {
     item.dStart = Now();
+    if (item.bNothingToRead) {
+        item.nStatus = item.strIncomplete.empty() ? EXIT_OK : EXIT_INCOMPLETE;
+        item.strMessage = item.strIncomplete;
+        item.bEnded = true;
+        return;
+    }
     std::string strMessage;
     int nStatus = item.source.Open(item.strSource, strMessage);
     if (nStatus != EXIT_OK)
@@ -150,6 +156,21 @@ static std::string LeaveTarget(BatchItem &item, bool bKeepPartial)
     return "; nothing was written under the name " + strDst;
 }
 
+// The SCR base of the MPEG-2 pack header at llOffset of the source, or -1
+// when it cannot be read or is none.
+static int64_t SourceScrAt(SourceFile &source, int64_t llOffset)
+{
+    const PellicorExtSource ops = source.Ops();
+    uint8_t ab[10];
+    int nError = 0;
+    if (llOffset < 0 || !ops.pfnReadAt || ops.pfnReadAt(ops.pContext, ab, sizeof ab, llOffset, &nError) != sizeof ab)
+        return -1;
+    if (ab[0] != 0 || ab[1] != 0 || ab[2] != 1 || ab[3] != 0xBA || (ab[4] & 0xC4) != 0x44)
+        return -1;
+    return (int64_t(ab[4] & 0x38) << 27) | (int64_t(ab[4] & 0x03) << 28) | (int64_t(ab[5]) << 20) |
+           (int64_t(ab[6] & 0xF8) << 12) | (int64_t(ab[6] & 0x03) << 13) | (int64_t(ab[7]) << 5) | (ab[8] >> 3);
+}
+
 // Decides the file's status and what becomes of the run's output: the
 // target and, after a rescue, its mapfile.
 void Batch::EndItem(BatchItem &item, StopRequest eStop)
@@ -161,6 +182,8 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
     // A source truncated or grown while it was read would pass for a whole
     // one: the bytes read may be neither the old file nor the new.
     const std::string strChanges = item.source.Changes();
+    if (item.result.llFirstCell > 0)
+        item.llFirstCellScr = SourceScrAt(item.source, item.result.llFirstCell);
     item.source.Close();
     item.bEngineRan = true;
     item.bEnded = true;
@@ -178,6 +201,8 @@ void Batch::EndItem(BatchItem &item, StopRequest eStop)
         nStatus = WriteRescueMap(item, m_settings.strCommandLine, strMessage);
     if (nStatus != EXIT_OK)
         Fail(item, nStatus, strMessage);
+    else if (!item.strIncomplete.empty())
+        Fail(item, EXIT_INCOMPLETE, item.strIncomplete);
 }
 
 void Batch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
@@ -189,7 +214,8 @@ void Batch::ReportReady(std::vector<std::unique_ptr<BatchItem>> &vItems)
         std::fflush(stdout);
         if (!item.strNote.empty())
             std::fprintf(stderr, "pellicor: %s\n", item.strNote.c_str());
-        if (item.nStatus != EXIT_OK)
+        // What a title set lacks was told before the run.
+        if (item.nStatus != EXIT_OK && item.strMessage != item.strIncomplete)
             std::fprintf(stderr, "pellicor: %s\n", item.strMessage.c_str());
         m_report(item);
         std::fflush(stdout);

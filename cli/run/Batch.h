@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CellMap.h"
+#include "DamageStretch.h"
 #include "DecodeRun.h"
 #include "MachineProgress.h"
 #include "NavigationCheck.h"
@@ -48,6 +49,14 @@ struct BatchItem {
     // A title set's cells, where its IFO tells: the reports name the title,
     // chapter and cell of what they list.
     std::vector<disc::CellPlace> vCells;
+    // What the stream lacks (DAMAGE_MISSING, placed in the disc's titles
+    // where its IFO tells), told on stderr before the run. Unless empty,
+    // strIncomplete fails a run that succeeds: EXIT_INCOMPLETE, with it as
+    // the file's error. bNothingToRead: all of it is missing, and no run
+    // starts.
+    std::vector<DamageStretch> vMissing;
+    std::string strIncomplete;
+    bool bNothingToRead = false;
     // What the navigation check of a disc's scan found that belongs here.
     std::vector<NavigationFinding> vNavigation;
     // --decode: what the decode check found in the source, and in the
@@ -59,6 +68,9 @@ struct BatchItem {
     std::string strMessage;  // what went wrong, when nStatus is not 0
     bool bEngineRan = false; // result is valid
     RunResult result = {};
+    // The source's SCR (90 kHz) at the first good cell, read back after the
+    // run: how much playback time the clock allows before it. -1: not known.
+    int64_t llFirstCellScr = -1;
     double dSeconds = 0;
 
     SourceFile source;

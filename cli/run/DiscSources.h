@@ -1,8 +1,6 @@
 /* SPDX-License-Identifier: Zlib */
 // The command's sources that are not one file: several files read as one
 // stream (--join) and the title sets of a DVD-Video folder, image or drive.
-// Where the disc component is not built (Windows, for now) each of these
-// says so instead.
 #ifndef PELLICOR_CLI_DISCSOURCES_H
 #define PELLICOR_CLI_DISCSOURCES_H
 

@@ -69,6 +69,10 @@ void MachineProgress::End(int nStatus)
     if (m_nFd < 0 || m_bEnded)
         return;
     m_bEnded = true;
+    // A run over before its first block was due still tells its figures
+    // in one, as every longer run does: a reader waits for it.
+    if (!m_bWritten && m_nFiles > 0)
+        Write(Block() + "progress=continue\n");
     Write(Block() + "status=" + std::to_string(nStatus) + "\nprogress=end\n");
 }
 

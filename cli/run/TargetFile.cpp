@@ -22,8 +22,11 @@ int TargetFile::Create(const FileIdentity &idSource, const std::string &strSourc
     const std::string strName = Printable(m_strPath);
     // A link to nothing would be found only at the end, when the name is
     // to be taken.
-    if (!m_bForce && IsDanglingLink(m_strPath)) {
-        strMessage = strName + " exists (a symbolic link to nothing); use --force to replace the link";
+    const BrokenLink eLink = m_bForce ? LINK_NOT_BROKEN : BrokenLinkAt(m_strPath);
+    if (eLink != LINK_NOT_BROKEN) {
+        strMessage = strName + " exists (a symbolic link " +
+                     (eLink == LINK_IN_A_LOOP ? "in a loop of links" : "to nothing") +
+                     "); use --force to replace the link";
         return EXIT_TARGET;
     }
     PathInfo info;

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: Zlib
 #include "TitlePlan.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
 
 #include "CellMap.h"
 #include "Disc.h"
@@ -13,11 +11,16 @@
 #include "JoinedSource.h"
 #include "PartsTarget.h"
 #include "PathText.h"
+#include "TitleInfo.h"
+#include "commands/Commands.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
+#include "platform/PathSyntax.h"
 
 namespace pellicor {
 namespace cli {
+
+static const int64_t kMaxParts = 9;
 
 static int Tell(int nStatus, const std::string &strMessage)
 {
@@ -25,15 +28,13 @@ static int Tell(int nStatus, const std::string &strMessage)
     return nStatus;
 }
 
-// The path with every link and dot resolved; empty when it cannot be.
-static std::string Resolved(const std::string &strPath)
+// True when strPath is strFolder or lies inside it; both resolved.
+static bool IsWithin(const std::string &strPath, const std::string &strFolder)
 {
-    char *psz = realpath(strPath.c_str(), nullptr);
-    if (!psz)
-        return std::string();
-    const std::string s = psz;
-    std::free(psz);
-    return s;
+    if (strPath.compare(0, strFolder.size(), strFolder) != 0)
+        return false;
+    return strPath.size() == strFolder.size() || IsPathSeparator(strPath[strFolder.size()]) ||
+           (!strFolder.empty() && IsPathSeparator(strFolder.back()));
 }
 
 static std::string NameList(const std::vector<std::string> &v)
@@ -59,25 +60,84 @@ bool TitlePlan::IsDiscSource(const std::string &strPath)
 int TitlePlan::PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot)
 {
     const std::string strName = Printable(strTargetDir);
-    struct stat st;
-    if (stat(strTargetDir.c_str(), &st) != 0) {
-        if (mkdir(strTargetDir.c_str(), 0777) != 0) {
-            const int nErr = errno;
+    PathInfo info;
+    if (Examine(strTargetDir, info) != 0) {
+        if (const int nErr = MakeFolder(strTargetDir))
             return Tell(EXIT_TARGET, "cannot make the folder " + strName + ": " + ErrorText(nErr));
-        }
-    } else if (!S_ISDIR(st.st_mode)) {
+    } else if (!info.bFolder) {
         return Tell(EXIT_TARGET, "cannot write into " + strName +
                                      ": it is not a folder; a disc's title sets are repaired into a folder");
     }
     // The source is only read: nothing is written inside the folder the
     // disc is read from.
-    const std::string strTarget = Resolved(strTargetDir);
-    const std::string strSource = Resolved(strRoot);
-    if (!strSource.empty() && !strTarget.empty() &&
-        (strTarget == strSource || strTarget.compare(0, strSource.size() + 1, strSource + "/") == 0))
+    const std::string strTarget = ResolvedPath(strTargetDir);
+    const std::string strSource = ResolvedPath(strRoot);
+    if (!strSource.empty() && !strTarget.empty() && IsWithin(strTarget, strSource))
         return Tell(EXIT_TARGET, "refusing to write into " + strName + ": it lies inside the source " +
                                      Printable(strRoot) + ", which is only read; choose a folder outside it");
     return EXIT_OK;
+}
+
+// What a title set lacks, where in its stream that would lie: each run of
+// missing parts between those read, and on an image what lies past the
+// parts read (past a gap, or past the image's end). The IFO's cells end
+// where the title set's last sector is: the bytes lacking from one place
+// are what they span beyond the parts there; from several, not known.
+static std::vector<DamageStretch> MissingStretches(const disc::StreamInfo &info,
+                                                   const std::vector<disc::CellPlace> &vCells)
+{
+    int64_t llWhole = 0; // the title set's bytes, as its IFO tells; 0: not known
+    for (const disc::CellPlace &c : vCells)
+        llWhole = std::max(llWhole, (c.llLastSector + 1) * 2048);
+    int64_t llListed = 0; // what the file system shows of it
+    for (const disc::Part &part : info.vParts)
+        llListed += part.bPresent ? part.llSize : 0;
+    std::vector<DamageStretch> v;
+    const int64_t llRead = info.ReadableSize();
+    int64_t llPos = 0;
+    bool bGap = false;
+    for (const disc::Part &part : info.vParts) {
+        if (!info.bFolderFiles)
+            break;
+        if (!part.bPresent) {
+            bGap = true;
+            continue;
+        }
+        if (bGap)
+            v.push_back(DamageStretch{llPos, 0, DAMAGE_MISSING});
+        bGap = false;
+        llPos += part.llSize;
+    }
+    if (!info.bFolderFiles && (llRead < llListed || !info.MissingParts().empty()))
+        v.push_back(DamageStretch{llRead, std::max<int64_t>(0, llListed - llRead), DAMAGE_MISSING});
+    for (DamageStretch &s : v) {
+        s.pszNote = info.bFolderFiles || info.MissingParts().size() ? "a part of the title set is missing"
+                                                                    : "past the end of the image, which is cut short";
+        if (v.size() == 1 && llWhole > llRead)
+            s.llLength = llWhole - llRead;
+        // Placed by the IFO when only what the file system shows lies
+        // before it.
+        if (&s == &v.front()) {
+            const disc::CellPlace *pCell = disc::FindCell(vCells, s.llOffset);
+            if (pCell)
+                s.place = TitlePlace{pCell->nTitle, pCell->nChapter, pCell->nCell};
+        }
+    }
+    return v;
+}
+
+// A title set has at most nine parts: a size that would need more is
+// refused before anything is written, with the smallest that does not.
+static int CheckPartCount(const std::string &strName, int64_t llSize, int64_t llLimit)
+{
+    const int64_t llParts = (llSize + llLimit - 1) / llLimit;
+    if (llParts <= kMaxParts)
+        return EXIT_OK;
+    const int64_t llSmallest = ((llSize + kMaxParts - 1) / kMaxParts + 2047) / 2048 * 2048;
+    return UsageError(COMMAND_REPAIR, strName + " would need " + std::to_string(llParts) + " parts of " +
+                                          std::to_string(llLimit) + " bytes, and a title set has at most " +
+                                          std::to_string(kMaxParts) +
+                                          "; give --part-size=" + std::to_string(llSmallest) + " or more");
 }
 
 int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTargetDir, const Options &options,
@@ -106,8 +166,8 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
             continue;
         const std::string strLabel = Printable(strSource) + ":" + info.strName;
         const std::vector<std::string> vMissing = info.MissingParts();
+        std::vector<std::string> vTold;
         if (!vMissing.empty()) {
-            m_bIncomplete = true;
             std::vector<std::string> vRead;
             for (const disc::Part &part : info.vParts) {
                 if (part.bPresent)
@@ -115,39 +175,58 @@ int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTarge
                 else if (!info.bFolderFiles)
                     break;
             }
-            Tell(EXIT_INCOMPLETE,
-                 strLabel + ": " + NameList(vMissing) + (vMissing.size() > 1 ? " are" : " is") + " missing; " +
-                     (bRepair ? "repairing " : "scanning ") +
-                     (vRead.empty() ? std::string("nothing") : NameList(vRead)) +
-                     (info.bFolderFiles ? " as one stream" : " (on an image the parts after a gap cannot be reached)"));
+            vTold.push_back(
+                strLabel + ": " + NameList(vMissing) + (vMissing.size() > 1 ? " are" : " is") + " missing; " +
+                (bRepair ? "repairing " : "scanning ") + (vRead.empty() ? std::string("nothing") : NameList(vRead)) +
+                (info.bFolderFiles ? " as one stream" : " (on an image the parts after a gap cannot be reached)"));
         }
-        if (info.IsTruncated()) {
-            m_bIncomplete = true;
+        if (info.IsTruncated())
             for (const disc::Part &part : info.vParts)
                 if (part.llMissingBytes > 0)
-                    Tell(EXIT_INCOMPLETE,
-                         strLabel + ": the image is cut short: it holds " +
-                             std::to_string(part.llSize - part.llMissingBytes) + " of the " +
-                             std::to_string(part.llSize) + " bytes of " + part.strName +
-                             (part.llMissingBytes < part.llSize ? ", and only what it holds is read" : ""));
-        }
+                    vTold.push_back(strLabel + ": the image is cut short: it holds " +
+                                    std::to_string(part.llSize - part.llMissingBytes) + " of the " +
+                                    std::to_string(part.llSize) + " bytes of " + part.strName +
+                                    (part.llMissingBytes < part.llSize ? ", and only what it holds is read" : ""));
+        for (const std::string &strLine : vTold)
+            Tell(EXIT_INCOMPLETE, strLine);
+        m_bIncomplete = m_bIncomplete || !vTold.empty();
         const int64_t llSize = info.ReadableSize();
-        if (llSize <= 0)
-            continue;
-        m_vStreams.push_back(disc.NewSource(info));
         std::unique_ptr<BatchItem> pItem(new BatchItem);
         pItem->strSource = strLabel;
+        std::vector<disc::CellPlace> vCells;
+        if (!info.bMenu)
+            disc::ReadCellMap(disc.Path(), info.nTitleSet, vCells);
+        pItem->vMissing = MissingStretches(info, vCells);
+        if (!vTold.empty() && !options.bAllowGaps)
+            pItem->strIncomplete = vTold.back();
+        // A title set with nothing left to read is reported all the same,
+        // as wholly missing.
+        if (llSize <= 0) {
+            if (!info.bMenu) {
+                // No clock of it is read: the IFO alone tells its time.
+                std::vector<disc::TitleInfo> vTitles;
+                if (!pItem->vMissing.empty() && disc::ReadTitleInfo(disc.Path(), info.nTitleSet, vTitles))
+                    for (const disc::TitleInfo &t : vTitles)
+                        pItem->vMissing[0].dLost += double(t.llMillis) / 1000;
+                pItem->bNothingToRead = true;
+                vItems.push_back(std::move(pItem));
+            }
+            continue;
+        }
+        m_vStreams.push_back(disc.NewSource(info));
         pItem->bKeepClock = true;
         pItem->llMapBase = info.ImageOffset();
         pItem->source.Adopt(m_vStreams.back().get(), idSource, llSize);
         // The IFO counts sectors from the first part on: only a stream read
         // from there without a gap is placed by it.
-        if (!info.bMenu && vMissing.empty())
-            disc::ReadCellMap(disc.Path(), info.nTitleSet, pItem->vCells);
+        if (vMissing.empty())
+            pItem->vCells = vCells;
         if (bRepair) {
             const std::string strStem = strTargetDir + "/" + info.strName;
             if (options.bParts && !info.bMenu) {
                 const int64_t llLimit = options.llPartSize > 0 ? options.llPartSize : MAX_PART_SIZE;
+                if (const int nStatus = CheckPartCount(info.strName, llSize, llLimit))
+                    return nStatus;
                 pItem->pTarget.reset(new PartsTarget(strStem, llLimit, llSize, options.bForce));
                 pItem->strTarget = strStem + "_*.VOB";
             } else {
@@ -196,7 +275,7 @@ int TitlePlan::AddJoin(const std::vector<std::string> &vParts, const std::string
 
 int TitlePlan::Finish(int nStatus, bool bAllowGaps) const
 {
-    if (nStatus != EXIT_OK || !m_bIncomplete || bAllowGaps)
+    if ((nStatus != EXIT_OK && nStatus != EXIT_INCOMPLETE) || !m_bIncomplete || bAllowGaps)
         return nStatus;
     return Tell(EXIT_INCOMPLETE, "a title set is incomplete (told above); --allow-gaps takes what is there as a "
                                  "success");

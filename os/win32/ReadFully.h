@@ -11,6 +11,16 @@
 namespace pellicor {
 namespace os {
 
+// What a read or a write at llOffset of a handle passes, so that it goes
+// at that offset whatever the handle's position.
+inline OVERLAPPED OverlappedAt(uint64_t llOffset)
+{
+    OVERLAPPED ov = {};
+    ov.Offset = DWORD(llOffset);
+    ov.OffsetHigh = DWORD(llOffset >> 32);
+    return ov;
+}
+
 // Reads nLen bytes at llOffset of the handle, reading again after a short
 // read, until it has them all, the file ends or a read fails. The offset
 // goes with each read, so that readers on other threads share no position.
@@ -22,10 +32,7 @@ inline uint32_t ReadFullyAt(HANDLE hFile, void *pBuf, uint32_t nLen, int64_t llO
     uint32_t nDone = 0;
     *pnError = 0;
     while (nDone < nLen) {
-        OVERLAPPED ov = {};
-        const uint64_t llAt = uint64_t(llOffset) + nDone;
-        ov.Offset = DWORD(llAt);
-        ov.OffsetHigh = DWORD(llAt >> 32);
+        OVERLAPPED ov = OverlappedAt(uint64_t(llOffset) + nDone);
         DWORD n = 0;
         if (!ReadFile(hFile, p + nDone, nLen - nDone, &n, &ov)) {
             const DWORD nErr = GetLastError();

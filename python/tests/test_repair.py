@@ -169,3 +169,21 @@ def test_the_library_prints_on_the_process_standard_output(sample, tmp_path):
     assert run.returncode == 0, run.stderr
     assert "caught: ''" in run.stdout
     assert "CheckFile" in run.stdout
+
+
+@pytest.mark.parametrize("setting", [None, "off", "on"], ids=["unset", "off", "other value"])
+def test_the_environment_switch_alone_silences_the_library_lines(sample, tmp_path, setting):
+    env = {k: v for k, v in os.environ.items() if k != "PELLICOR_DIAGNOSTICS"}
+    env["PYTHONPATH"] = os.pathsep.join([os.path.dirname(os.path.dirname(pellicor.__file__)), env.get("PYTHONPATH", "")])
+    if setting is not None:
+        env["PELLICOR_DIAGNOSTICS"] = setting
+    script = "import sys, pellicor; pellicor.repair(sys.argv[1], sys.argv[2]); print('host line', flush=True)"
+    run = subprocess.run([sys.executable, "-c", script, str(sample), str(tmp_path / "out.vob")], env=env,
+                         capture_output=True, text=True, check=True)
+    lines = run.stdout.splitlines()
+    assert lines[-1] == "host line"
+    if setting == "off":
+        assert lines == ["host line"]
+    else:
+        assert any(line.startswith("CheckFile") for line in lines), lines
+    assert (tmp_path / "out.vob").stat().st_size == WHOLE

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "../platform/Environment.h"
+
 namespace pellicor {
 
 static void WriteLineToStdout(void *, const char *pszLine)
@@ -16,6 +18,17 @@ void DefaultSettings(PellicorExtSettings *pSettings)
     pSettings->pfnDiagnostic = &WriteLineToStdout;
     pSettings->nRescueRetries = 1;
     pSettings->nClockStart = PELLICOR_EXT_CLOCK_FROM_ZERO;
+}
+
+// Read at load, before any host thread can make a job, so that a job never
+// races the environment and every job of the process behaves alike.
+static const bool kbHostLinesOff = platform::EnvironmentIs("PELLICOR_DIAGNOSTICS", "off");
+
+void HostDefaultSettings(PellicorExtSettings *pSettings)
+{
+    DefaultSettings(pSettings);
+    if (kbHostLinesOff)
+        pSettings->pfnDiagnostic = nullptr;
 }
 
 RunSettings RunSettings::From(const PellicorExtSettings &s)

@@ -31,6 +31,11 @@ struct RunSettings {
 // The settings of a job nobody configured: diagnostic lines to standard
 // output, every stage off.
 void DefaultSettings(PellicorExtSettings *pSettings);
+// What a job made by Pellicor_Init starts with: the same, but silent when
+// the process was started with PELLICOR_DIAGNOSTICS=off (read once, when
+// the library is loaded), for hosts whose standard output is a channel to
+// another program.
+void HostDefaultSettings(PellicorExtSettings *pSettings);
 
 } // namespace pellicor
 

@@ -23,7 +23,7 @@ CVOBFileRepair::CVOBFileRepair(const WChar *pszSrcPath, const WChar *pszDstPath)
         m_pszDstPath = WideDuplicate(pszDstPath);
     }
     PellicorExtSettings defaults;
-    DefaultSettings(&defaults);
+    HostDefaultSettings(&defaults);
     m_requested = RunSettings::From(defaults);
     m_run.m_settings = m_requested;
     m_run.m_window.SetBeforeLoad(&FlushBeforeLoad, this);

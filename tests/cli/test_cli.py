@@ -45,7 +45,7 @@ NO_CELL = ("pellicor: {0}: no good cell: a repair starts at the first two well-f
 SAMPLE_SCAN = """\
 {name}: 1589669 bytes
   first good cell at 40000
-  damage at 0: 40000 bytes before the first cell (0:00:00.00, 0.30 s lost)
+  damage at 0: 40000 bytes before the first cell (0:00:00.00, 0.00 s lost)
   damage at 244800: 2048 bytes (0:00:01.43, 0.03 s lost)
   damage at 656448: 4096 bytes (0:00:03.51, 0.06 s lost)
   damage at 961600: 2048 bytes (0:00:06.04, 0.00 s lost)
@@ -53,7 +53,7 @@ SAMPLE_SCAN = """\
   clock discontinuity at 1326477: SCR 761764 -> 0 (0:00:08.47, 0.00 s lost)
   damage at 1588621: 1048 bytes at the end, after the last whole pack (0:00:11.44, 0.01 s lost)
   a repair keeps 752 packs (1540096 bytes) and drops 49573 bytes
-  lost about 0.4 s of 0:11 in 6 places
+  lost about 0.1 s of 0:11 in 6 places
   [..#########:##################::#############:#########:##################:]
 """
 
@@ -118,6 +118,26 @@ USAGE_CASES = [
     (["repair", "--json", "-v", "a", "b"],
      "pellicor repair: --json and --verbose both write to standard output; choose one\n"
      "Try 'pellicor repair --help' for more information.\n"),
+    (["repair", "--part-size=4096", "-o", ".", "a"],
+     "pellicor repair: --part-size sets the size of the parts --parts writes: give --parts with it\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    # An empty name (an unset variable, as a rule) is never a target, a
+    # folder or a source.
+    (["repair", "a", ""],
+     "pellicor repair: operand 2 is empty: give a file name\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "--join", "a", "b", ""],
+     "pellicor repair: operand 3 is empty: give a file name\nTry 'pellicor repair --help' for more information.\n"),
+    (["scan", "", "a"],
+     "pellicor scan: operand 1 is empty: give a file name\nTry 'pellicor scan --help' for more information.\n"),
+    (["list", ""],
+     "pellicor list: operand 1 is empty: give a file name\nTry 'pellicor list --help' for more information.\n"),
+    (["repair", "-o", "", "a"],
+     "pellicor repair: option '-o' needs a folder name\nTry 'pellicor repair --help' for more information.\n"),
+    (["repair", "--rescue", "--mapfile-out=", "a", "b"],
+     "pellicor repair: option '--mapfile-out' needs a file name\n"
+     "Try 'pellicor repair --help' for more information.\n"),
+    (["scan", "--mapfile", "", "a"],
+     "pellicor scan: option '--mapfile' needs a file name\nTry 'pellicor scan --help' for more information.\n"),
 ]
 
 SAME_SOURCE = ("pellicor: refusing to write {0}: it is the source in.vob itself, and writing it would destroy it; "
@@ -297,6 +317,7 @@ class StatusTest(Dir):
         os.mkdir(self.path("readonly"))
         os.chmod(self.path("readonly"), 0o555)
         os.symlink("nothing-there", self.path("dangling.vob"))
+        os.symlink("loop.vob", self.path("loop.vob"))
         nocell = NO_CELL.format("junk.vob")
         cases = [
             # args, status, stderr, run as nobody
@@ -326,10 +347,14 @@ class StatusTest(Dir):
              "pellicor: cannot open target nowhere/out.vob for writing: the folder nowhere does not exist\n", False),
             (["repair", src, "dangling.vob"], 4,
              "pellicor: dangling.vob exists (a symbolic link to nothing); use --force to replace the link\n", False),
+            (["repair", src, "loop.vob"], 4,
+             "pellicor: loop.vob exists (a symbolic link in a loop of links); use --force to replace the link\n",
+             False),
             (["repair", src, "readonly/out.vob"], 4,
              "pellicor: cannot open target readonly/out.vob for writing: permission denied\n", True),
-            (["repair", "-o", "nowhere", src], 4, "pellicor: cannot write into nowhere: no such file or directory\n",
-             False),
+            (["repair", "-o", "nowhere/deeper", src], 4,
+             "pellicor: cannot make the folder nowhere/deeper: no such file or directory\n", False),
+            (["repair", "-o", "taken.vob", src], 4, "pellicor: cannot write into taken.vob: not a directory\n", False),
             # A real read error: the kernel refuses the bytes at address 0.
             (["repair", "/proc/self/mem", "out.vob"], 6,
              "pellicor: reading /proc/self/mem failed: the medium may be damaged; nothing was written under the "
@@ -340,6 +365,21 @@ class StatusTest(Dir):
         ]
         self.assert_failures(cases, lambda case: run(case[0], cwd=self.dir, preexec_fn=as_nobody if case[3] else None))
 
+    def test_empty_target_writes_nothing(self):
+        # With a real source, as a script with an unset variable runs it: no
+        # report of success, no stray map beside the current folder.
+        src = self.copy_sample()
+        os.mkdir(self.path("disc"))
+        shutil.copyfile(SAMPLE, self.path("disc", "VTS_01_1.VOB"))
+        for args, n in [([src, ""], 2), (["--rescue", src, ""], 2), (["disc", ""], 2),
+                        (["--join", src, ""], 2), (["--rescue", "--mapfile-out=", src, "out.vob"], 0)]:
+            with self.subTest(args=args):
+                what = f"operand {n} is empty: give a file name" if n else "option '--mapfile-out' needs a file name"
+                self.assertEqual(run(["repair"] + args, cwd=self.dir),
+                                 (1, "", f"pellicor repair: {what}\n"
+                                         "Try 'pellicor repair --help' for more information.\n"))
+                self.assertEqual(self.listing(), ["disc", "in.vob"])
+
     def test_lost_standard_output_is_a_failure(self):
         src = self.copy_sample()
         for args in [["scan", "--json", src], ["repair", src, "out.vob"]]:
@@ -349,6 +389,32 @@ class StatusTest(Dir):
                 self.assertTrue(p.stderr.startswith(b"pellicor: write error on standard output"), p.stderr)
         # The repair itself was done and kept; only its report was lost.
         self.assertEqual(os.path.getsize(self.path("out.vob")), 752 * PACK)
+
+    def test_failed_map_or_page_write_leaves_no_temporary_file(self):
+        src = self.copy_sample()
+        for args, what in [(["scan", "-q", "--html", "page.html", src], "page page.html"),
+                           (["scan", "-q", "--rescue", "--mapfile-out=in.map", src], "mapfile in.map")]:
+            with self.subTest(args=args):
+                status, _, err = run(args, cwd=self.dir, preexec_fn=file_size_limit(60))
+                self.assertEqual((status, err), (5, f"pellicor: cannot write the {what}: file too large\n"))
+                self.assertEqual(self.listing(), ["in.vob"])
+
+    def test_reader_gone_ends_every_command_as_shell_tools_end(self):
+        # pellicor ... | head: killed by SIGPIPE, as cat and grep are, with
+        # nothing said; the repair is done all the same.
+        src = self.copy_sample()
+        os.mkdir(self.path("disc"))
+        shutil.copyfile(SAMPLE, self.path("disc", "VTS_01_1.VOB"))
+        for args in [["scan", src], ["scan", "--json", "disc"], ["list", "disc"], ["repair", src, "out.vob"],
+                     ["repair", "--json", src, "out2.vob"]]:
+            with self.subTest(args=args):
+                r, w = os.pipe()
+                os.close(r)
+                p = subprocess.run([BIN] + args, cwd=self.dir, stdout=w, stderr=subprocess.PIPE)
+                os.close(w)
+                self.assertEqual((p.returncode, p.stderr), (-signal.SIGPIPE, b""))
+        self.assertEqual(os.path.getsize(self.path("out.vob")), 752 * PACK)
+        self.assertEqual(read(self.path("out.vob")), read(self.path("out2.vob")))
 
     def test_piped_source_is_refused(self):
         # Read through a pipe the source would lose every stretch the engine
@@ -676,6 +742,10 @@ class BatchTest(Dir):
                 self.assertEqual((status, err), (0, ""))
                 self.assertTrue(out.startswith(f"{src} -> out/{src}: repaired in "), out)
                 os.remove(self.path("out", src))
+        # A folder that is not there is made, as repair DISC DIR makes DIR.
+        status, out, err = run(["repair", "-o", "new", src], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(os.path.getsize(self.path("new", src)), 752 * PACK)
 
     def test_jobs_capped_to_the_open_file_limit(self):
         os.mkdir(self.path("out"))
@@ -751,6 +821,28 @@ class ScanTest(Dir):
         self.assertEqual(run(["scan", "out.vob"], cwd=self.dir),
                          (0, CLEAN_SCAN.format(name="out.vob", size=752 * PACK, packs=752, duration="0:11"), ""))
 
+    def test_before_the_first_cell_only_the_clock_tells_what_is_lost(self):
+        # Junk in front of a title is no playback time, however long; packs
+        # of the title lost at its head are, as far as its clock has run at
+        # the first cell (on a title that starts at 0).
+        data = read(stream("ntsc.vob"))
+        head = 300 * PACK
+        scr = data[head + 4:head + 10]
+        first = (((scr[0] & 0x38) << 27) | ((scr[0] & 3) << 28) | (scr[1] << 20) | ((scr[2] & 0xF8) << 12) |
+                 ((scr[2] & 3) << 13) | (scr[3] << 5) | (scr[4] >> 3)) / 90000
+        write(self.path("junk.vob"), os.urandom(8 << 20) + data)
+        write(self.path("cut.vob"), bytes(head) + data[head:])
+        status, out, err = run(["scan", "--json", "junk.vob", "cut.vob"], cwd=self.dir)
+        self.assertEqual(status, 0, err)
+        junk, cut = scan_report(out)["files"]
+        self.assertEqual([(d["where"], d["length"], d["lost_seconds"]) for d in junk["damage"]],
+                         [("before-first-cell", 8 << 20, 0)])
+        self.assertEqual(junk["lost_seconds"], 0)
+        (lead,) = cut["damage"]
+        self.assertGreater(first, 0.5)
+        self.assertLessEqual(lead["lost_seconds"], round(first, 3))
+        self.assertAlmostEqual(lead["lost_seconds"], first, delta=0.2)
+
     def test_json_agrees_with_the_repair(self):
         write(self.path("junk.vob"), b"\0" * 10000)
         cases = [self.copy_sample("sample.vob")]
@@ -763,7 +855,7 @@ class ScanTest(Dir):
         cases.append("joined.vob")
         status, doc, err = self.scan_json(*(cases + ["junk.vob", "missing.vob"]))
         self.assertEqual(status, 3)
-        self.assertEqual(doc["schema"], 2)
+        self.assertEqual(doc["schema"], 3)
         self.assertEqual([f["file"] for f in doc["files"]], cases + ["junk.vob", "missing.vob"])
         self.assertEqual(err.count("\n"), 2)
         for entry, name in zip(doc["files"], cases):
@@ -810,7 +902,10 @@ class ScanTest(Dir):
         self.assertEqual(untimed(joined_entry["damage"]), [
             {"offset": 0, "length": 5000, "where": "before-first-cell"},
             {"offset": second - 1000, "length": 1000, "where": "between-packs"},
-            {"offset": second + os.path.getsize(self.path("pal.vob")), "length": 3000, "where": "tail"}])
+            # The end is the tail shorter than a pack: a pack's worth of
+            # junk before it is damage like any other.
+            {"offset": second + os.path.getsize(self.path("pal.vob")), "length": 2048, "where": "between-packs"},
+            {"offset": second + os.path.getsize(self.path("pal.vob")) + 2048, "length": 952, "where": "tail"}])
         self.assertEqual([d["offset"] for d in joined_entry["discontinuities"]], [second])
         self.assertEqual(doc["files"][4]["status"], 3)
         self.assertEqual((doc["files"][4]["first_cell"], doc["files"][4]["bytes_dropped"]), (None, 10000))
@@ -858,8 +953,11 @@ class RescueCases:
         # What a failed read leaves unread is not damage, and says so.
         status, jout, err = self.run_command(["scan", "--json", src])
         self.assertEqual(status, 6)
-        last = scan_report(jout)["files"][0]["damage"][-1]
+        entry = scan_report(jout)["files"][0]
+        last = entry["damage"][-1]
         self.assertEqual((last["where"], last["offset"] + last["length"]), ("unread", len(data)))
+        # Nor is it counted as dropped: a repair never got that far.
+        self.assertEqual(entry["bytes_dropped"], sum(d["length"] for d in entry["damage"][:-1]))
         self.assertLessEqual(last["offset"], 300 * PACK)
         status, out, _ = self.run_command(["scan", src])
         self.assertIn(f"  not read: reading failed at {last['offset']}; the {last['length']} bytes from there on "

@@ -33,7 +33,7 @@ ENV = dict(os.environ, LC_ALL="C.UTF-8", WINEDEBUG=os.environ.get("WINEDEBUG", "
 
 
 # What the help adds on Windows, before the exit statuses.
-HELP_NOTE = ("On Windows, disc images and drives are not supported yet: give the VOB files themselves.\n"
+HELP_NOTE = ("On Windows a drive is given as D: or \\\\.\\D:, and read only.\n"
              "Ctrl-Break ends a run as SIGTERM does, closing the console as SIGHUP does.\n"
              "\n")
 

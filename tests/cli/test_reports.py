@@ -109,6 +109,44 @@ class TimesTest(Dir):
         self.assertEqual(int(total.group(3)), report["places"])
 
 
+    def test_a_stretch_costs_its_clock_step_to_the_pack(self):
+        # 40 packs overwritten: the clock steps from pack 299 to pack 340,
+        # of which one pack's time is the step any pack makes; what is
+        # left is the 40 packs' time, to the millisecond the JSON tells.
+        data = read(stream("ntsc.vob"))
+        first, count = 300, 40
+
+        def scr(pack):
+            b = data[pack * PACK + 4:pack * PACK + 10]
+            return (((b[0] & 0x38) << 27) | ((b[0] & 3) << 28) | (b[1] << 20) | ((b[2] & 0xF8) << 12) |
+                    ((b[2] & 3) << 13) | (b[3] << 5) | (b[4] >> 3))
+        damaged_data = bytearray(data)
+        damaged_data[first * PACK:(first + count) * PACK] = b"\xff" * (count * PACK)
+        write(self.path("in.vob"), bytes(damaged_data))
+        status, out, err = run(["scan", "--json", "in.vob"], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        (stretch,) = scan_report(out)["files"][0]["damage"]
+        pack_ticks = scr(first) - scr(first - 1)
+        expected = (scr(first + count) - scr(first - 1) - pack_ticks) / 90000
+        self.assertEqual((stretch["offset"], stretch["length"]), (first * PACK, count * PACK))
+        self.assertAlmostEqual(stretch["lost_seconds"], expected, delta=0.0006)
+
+        # Split by an area a mapfile shows unread, its pieces share that
+        # loss by their bytes and add up to it.
+        from test_rescue_maps import mapfile_text
+        write(self.path("in.map"), mapfile_text(len(data), [((first + 10) * PACK, 5 * PACK, "-")]))
+        status, out, err = run(["scan", "--json", "--mapfile", "in.map", "in.vob"], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        pieces = scan_report(out)["files"][0]["damage"]
+        self.assertEqual([(d["offset"], d["length"], d["where"]) for d in pieces],
+                         [(first * PACK, 10 * PACK, "between-packs"), ((first + 10) * PACK, 5 * PACK, "unread"),
+                          ((first + 15) * PACK, 25 * PACK, "between-packs")])
+        self.assertAlmostEqual(sum(d["lost_seconds"] for d in pieces), stretch["lost_seconds"], delta=0.0016)
+        for d in pieces:
+            self.assertAlmostEqual(d["lost_seconds"], stretch["lost_seconds"] * d["length"] / (count * PACK),
+                                   delta=0.0006)
+
+
 class OnePassJsonTest(Dir):
     def test_repair_json_is_the_scan_record_with_the_result(self):
         names = ["sample.vob", "pal.vob", "line\nbreak.vob", "junk.vob", "missing.vob"]
@@ -186,6 +224,18 @@ class ProgressFdTest(Dir):
                                   last["files_done"]), (str(size), str(size), "100.0", "0", "1"))
                 for block, _ in blocks[:-1]:
                     self.assertEqual(block["file"], "long.vob")
+
+    def test_a_run_shorter_than_the_first_interval_still_has_a_continue_block(self):
+        shutil.copyfile(SAMPLE, self.path("in.vob"))
+        for args in (["scan", "-q", "in.vob"], ["repair", "-q", "in.vob", "out.vob"]):
+            with self.subTest(args=args):
+                status, text, err = self.run_with_pipe(args)
+                self.assertEqual((status, err), (0, ""))
+                blocks, rest = progress_blocks(text)
+                ends = [end for _, end in blocks]
+                self.assertEqual(rest, {})
+                self.assertGreaterEqual(len(ends), 2)
+                self.assertEqual(ends, ["continue"] * (len(ends) - 1) + ["end"])
 
     def test_a_descriptor_that_is_not_open_is_refused(self):
         for value in ["99", "x", "-1"]:

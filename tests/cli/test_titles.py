@@ -48,6 +48,19 @@ def sha256(path):
     return h.hexdigest()
 
 
+def without_ifos(image):
+    """The image with every IFO and BUP overwritten: each pack that begins
+    with an IFO's signature."""
+    noifo = bytearray(image)
+    for signature in (b"DVDVIDEO-VTS", b"DVDVIDEO-VMG"):
+        at = noifo.find(signature)
+        while at >= 0:
+            if at % PACK == 0:
+                noifo[at:at + PACK] = b"\xa5" * PACK
+            at = noifo.find(signature, at + 1)
+    return bytes(noifo)
+
+
 def video_timing(path):
     """The video stream's duration (first PTS to the end of the last frame)
     and its packets' DTS in file order, from ffprobe."""
@@ -203,7 +216,7 @@ class PartsTest(Titles):
 
     def test_parts_hold_whole_packs_within_the_limit(self):
         title = read(self.title)
-        for limit in [PACK * 1000, 1 << 30]:
+        for limit in [PACK * 2100, 1 << 30]:
             with self.subTest(limit=limit):
                 out = self.path(f"out{limit}")
                 self.repair(["--parts", f"--part-size={limit}", self.image, out])
@@ -217,13 +230,33 @@ class PartsTest(Titles):
                 self.assertIn("VTS_02_1.VOB", os.listdir(out))
 
     def test_a_part_name_that_is_taken_is_refused_before_the_run(self):
-        out = self.path("out")
-        os.mkdir(out)
-        write(os.path.join(out, "VTS_01_3.VOB"), b"keep")
-        err = self.repair(["--parts", f"--part-size={PACK * 4000}", self.image, out], 4)
-        self.assertIn("VTS_01_3.VOB exists; use --force to overwrite it", err)
-        self.assertEqual(read(os.path.join(out, "VTS_01_3.VOB")), b"keep")
-        self.assertNotIn("VTS_01_1.VOB", os.listdir(out))
+        # A part in the middle, and the last of the five.
+        for taken in ["VTS_01_3.VOB", "VTS_01_5.VOB"]:
+            with self.subTest(taken=taken):
+                out = self.path("out" + taken)
+                os.mkdir(out)
+                write(os.path.join(out, taken), b"keep")
+                err = self.repair(["--parts", f"--part-size={PACK * 4000}", self.image, out], 4)
+                self.assertIn(f"{taken} exists; use --force to overwrite it", err)
+                self.assertEqual([n for n in os.listdir(out) if n.startswith("VTS_01_")], [taken])
+                self.assertEqual(read(os.path.join(out, taken)), b"keep")
+
+    def test_a_part_size_that_needs_more_than_nine_parts_is_refused(self):
+        # The smallest size that nine parts hold the title in, in whole packs.
+        smallest = -(-(-(-os.path.getsize(self.title) // 9)) // PACK) * PACK
+        for size, status in [(PACK * 2, 1), (smallest - PACK, 1), (smallest, 0)]:
+            with self.subTest(size=size):
+                out = self.path(f"out{size}")
+                code, _, err = run(["repair", "-q", "--parts", f"--part-size={size}", self.image, out])
+                self.assertEqual(code, status, err)
+                if status:
+                    parts = -(-os.path.getsize(self.title) // size)
+                    self.assertEqual(err, f"pellicor repair: VTS_01 would need {parts} parts of {size} bytes, and a "
+                                          f"title set has at most 9; give --part-size={smallest} or more\n"
+                                          "Try 'pellicor repair --help' for more information.\n")
+                    self.assertEqual(os.listdir(out), [])
+                else:
+                    self.assertEqual(len([n for n in os.listdir(out) if n.startswith("VTS_01_")]), 9)
 
     def test_a_part_size_that_is_no_whole_number_of_packs_is_a_usage_error(self):
         for size in ["1000", "0", "2147483648", "x"]:
@@ -278,6 +311,7 @@ class BadInputTest(Titles):
     def test_bad_sources(self):
         write(self.path("random.iso"), os.urandom(3 << 20))
         os.mkdir(self.path("empty"))
+        os.makedirs(self.path("emptyvts", "VIDEO_TS"))
         image = read(self.image)
         write(self.path("head.iso"), image[:PACK * 40])
         write(self.path("cut.iso"), image[:30_000_000])
@@ -285,14 +319,7 @@ class BadInputTest(Titles):
         os.remove(self.parts(gap)[1])
         nofirst = self.copy_folder("nofirst")
         os.remove(self.parts(nofirst)[0])
-        noifo = bytearray(image)
-        for signature in (b"DVDVIDEO-VTS", b"DVDVIDEO-VMG"):
-            at = noifo.find(signature)
-            while at >= 0:
-                if at % PACK == 0:
-                    noifo[at:at + PACK] = b"\xa5" * PACK
-                at = noifo.find(signature, at + 1)
-        write(self.path("noifo.iso"), bytes(noifo))
+        write(self.path("noifo.iso"), without_ifos(image))
         title = read(self.title)
         cases = [
             # command, status, a line of stderr, the title set's output (None:
@@ -304,7 +331,10 @@ class BadInputTest(Titles):
             (["list", "empty"], 9, "empty is not a DVD-Video folder: it holds no VIDEO_TS folder and no VOB files",
              None),
             (["list", "missing"], 2, "cannot open missing: no such file or directory", None),
+            (["list", "emptyvts"], 9, "emptyvts is not a DVD-Video folder: its VIDEO_TS folder holds no VOB files "
+             "(VIDEO_TS.VOB, VTS_nn_n.VOB)", None),
             (["repair", "-q", "head.iso", "out"], 9, "head.iso is not a DVD-Video image", None),
+            (["scan", "head.iso"], 9, "head.iso is not a DVD-Video image", None),
             (["repair", "-q", "cut.iso", "out"], 10,
              "cut.iso:VTS_01: the image is cut short: it holds 1228800 of the 11393024 bytes of VTS_01_3.VOB",
              title[:len(title) - 11393024 + 1228800]),
@@ -321,6 +351,8 @@ class BadInputTest(Titles):
             (["scan", "nofirst"], 10,
              "nofirst:VTS_01: VTS_01_1.VOB is missing; scanning VTS_01_2.VOB, VTS_01_3.VOB", None),
             (["repair", "-q", "noifo.iso", "out"], 0, None, title),
+            (["repair", "-q", self.folder, self.folder], 4,
+             f"refusing to write into {self.folder}: it lies inside the source {self.folder}", None),
             (["repair", "-q", self.folder, os.path.join(self.folder, "out")], 4,
              f"refusing to write into {os.path.join(self.folder, 'out')}: it lies inside the source {self.folder}",
              None),
@@ -441,7 +473,8 @@ class ListScanTest(Titles):
             f"    VTS_01_0.VOB   {sizes['VTS_01_0.VOB']} bytes",
             f"  VTS_02: 1 part, {sizes['VTS_02_1.VOB']} bytes",
             f"    VTS_02_1.VOB   {sizes['VTS_02_1.VOB']} bytes",
-            "    title 1: 1 chapter, 0:00:06.000",
+            # The disc's number, as a player shows it and the scan names it.
+            "    title 2 (VTS_02's title 1): 1 chapter, 0:00:06.000",
             ""])
         for source, kind in [(self.folder, "DVD-Video folder"), (self.image, "DVD-Video image")]:
             code, out, err = run(["list", source])
@@ -454,6 +487,15 @@ class ListScanTest(Titles):
         self.assertEqual(run(["list", pal]), (0, f"{pal}: DVD-Video folder\n  VTS_01: 1 part, {size} bytes\n"
                                                  f"    VTS_01_1.VOB   {size} bytes\n"
                                                  "    title 1: 2 chapters, 0:00:04.520, the main title\n", ""))
+
+        copy = self.copy_folder()
+        with open(os.path.join(copy, "VIDEO_TS", "VTS_02_1.VOB"), "r+b") as f:
+            f.seek(500 * PACK)
+            f.write(b"\xff" * 3 * PACK)
+        code, out, err = run(["scan", "--json", copy])
+        self.assertEqual(code, 0, err)
+        (damage,) = scan_report(out)["files"][1]["damage"]
+        self.assertEqual((damage["title"], damage["chapter"]), (2, 1))
 
     def test_scan_reports_each_title_set_in_text_and_json(self):
         code, out, err = run(["scan", "--json", "--menus", self.image])
@@ -490,6 +532,23 @@ class ListScanTest(Titles):
             self.assertEqual(int(d["time_seconds"] // 10) + 1, d["chapter"], d)
         code, out, err = run(["scan", copy])
         self.assertEqual(out.count(", title 1 chapter 3 cell 3)\n"), 1, out)
+        # A pack whose clock reads 0, 15 s in: the clock jumps back and on
+        # at chapter 2, and the text names it as the JSON does.
+        with open(second, "r+b") as f:
+            at = (int(15 / seconds_per_byte) - os.path.getsize(first)) // PACK * PACK
+            f.seek(at + 4)
+            f.write(bytes.fromhex("440004000401"))
+        code, out, err = run(["scan", "--json", copy])
+        jumps = scan_report(out)["files"][0]["discontinuities"]
+        self.assertEqual([(j["title"], j["chapter"], j["cell"]) for j in jumps], [(1, 2, 2), (1, 2, 2)])
+        # The clocks on either side of the pack allow no loss: nothing of
+        # the title is gone there.
+        self.assertEqual([j["lost_seconds"] for j in jumps], [0, 0])
+        code, out, err = run(["scan", copy])
+        lines = [line for line in out.splitlines() if line.startswith("  clock discontinuity at ")]
+        self.assertEqual(len(lines), 2, out)
+        for line in lines:
+            self.assertTrue(line.endswith(", title 1 chapter 2 cell 2)"), line)
         # The page marks where each chapter starts on the playback clock
         # (VTS_01's bar comes first; VTS_02 has a chapter of its own).
         page = self.path("map.html")
@@ -500,6 +559,58 @@ class ListScanTest(Titles):
         self.assertEqual([int(n) for n, *_ in ticks], [1, 2, 3, 4, 1])
         for n, h, m, sec in ticks[:4]:
             self.assertAlmostEqual(int(h) * 3600 + int(m) * 60 + float(sec), (int(n) - 1) * 10, delta=0.5)
+
+    def test_a_missing_part_or_a_cut_image_is_a_loss_like_any_other(self):
+        gap = self.copy_folder("gap")
+        first, second, _ = self.parts(gap)
+        size = os.path.getsize(self.title)
+        os.remove(second)
+        told = f"{gap}:VTS_01: VTS_01_2.VOB is missing; scanning VTS_01_1.VOB, VTS_01_3.VOB as one stream"
+        at, length = os.path.getsize(first), os.path.getsize(self.parts()[1])
+        # The 40 s title at its average rate: the clock across the seam
+        # tells what is gone, a frame or so from the bytes' share.
+        share = 40 * length / size
+        for args, status in [([], 10), (["--allow-gaps"], 0)]:
+            with self.subTest(args=args):
+                code, out, err = run(["scan", "--json"] + args + [gap])
+                self.assertEqual(code, status, err)
+                record = scan_report(out)["files"][0]
+                self.assertEqual((record["status"], record["error"]), (status, told if status else None))
+                (missing,) = record["missing"]
+                self.assertEqual((missing["offset"], missing["length"], missing["title"], missing["chapter"],
+                                  missing["cell"]), (at, length, 1, 2, 2))
+                self.assertAlmostEqual(missing["lost_seconds"], share, delta=0.5)
+                self.assertEqual((record["lost_seconds"], record["places"]), (missing["lost_seconds"], 1))
+                self.assertEqual([d["lost_seconds"] for d in record["discontinuities"]], [0])
+        code, out, err = run(["scan", gap])
+        self.assertIn(f"  missing at {at}: {length} bytes, a part of the title set is missing (0:00:1", out)
+        self.assertIn(", title 1 chapter 2 cell 2)\n", out)
+        self.assertRegex(out, r"lost about 1[56]\.\d s of 0:24 in 1 place[,\n]")
+        self.assertIn("pellicor: a title set is incomplete (told above); --allow-gaps takes what is there", err)
+        # A repair's record tells the status the command exits with.
+        code, out, err = run(["repair", "--json", gap, self.path("out")])
+        self.assertEqual(code, 10, err)
+        results = [(f["status"], f["result"]["status"]) for f in scan_report(out)["files"]]
+        self.assertEqual(results, [(10, 10), (0, 0)])
+        page = self.path("map.html")
+        run(["scan", "-q", "--html", page, gap])
+        with open(page, encoding="utf-8") as f:
+            self.assertIn("a part of the title set is missing", f.read())
+
+        # Cut inside VTS_01_3.VOB: its tail is missing, and VTS_02, of which
+        # nothing is left, is still a record of the document.
+        write(self.path("cut.iso"), read(self.image)[:30_000_000])
+        code, out, err = run(["scan", "--json", self.path("cut.iso")])
+        self.assertEqual(code, 10, err)
+        title_set, second_set = scan_report(out)["files"]
+        self.assertEqual((title_set["status"], second_set["status"], second_set["size"]), (10, 10, None))
+        (tail,) = title_set["missing"]
+        self.assertEqual(tail["offset"] + tail["length"], size)
+        self.assertEqual(tail["offset"], title_set["size"])
+        self.assertAlmostEqual(tail["lost_seconds"], 40 * tail["length"] / size, delta=0.5)
+        self.assertEqual([(m["offset"], m["length"]) for m in second_set["missing"]],
+                         [(0, os.path.getsize(os.path.join(self.folder, "VIDEO_TS", "VTS_02_1.VOB")))])
+        self.assertIn("cut.iso:VTS_02: the image is cut short: it holds 0 of the", second_set["error"])
 
     def test_a_mapfile_of_the_image_is_read_in_the_title_sets_offsets(self):
         from test_rescue_maps import mapfile_text, stale

@@ -59,6 +59,15 @@ class SalvageCommandTest(unittest.TestCase):
             f.write(data)
         self.size = len(data)
 
+    def test_one_action_is_told_as_one(self):
+        d = bytearray(stream("ntsc.vob"))
+        d[100 * PACK + 2] ^= 0x01
+        with open(os.path.join(self.dir, "one.vob"), "wb") as f:
+            f.write(d)
+        status, out, err = run(["repair", "--salvage", "one.vob", "one.out.vob"], self.dir)
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("  salvage:                1 action, 0 bytes of padding\n", out)
+
     def test_summary_tells_each_action_and_its_offsets(self):
         status, out, err = run(["repair", "--salvage", "in.vob", "out.vob"], self.dir)
         self.assertEqual((status, err), (0, ""))

@@ -28,3 +28,12 @@ check_plain_imports "$objdump" "$work/msvc_host.exe"
 cp "$pkg/bin/Pellicor.dll" "$work/"
 repair_like_native "$emulator" "$cases" "$work" "$work/msvc_host.exe"
 grep -q '^REPAIR_OK' "$work/host.log"
+
+# The library's own lines share the host's standard output unless the
+# process starts with PELLICOR_DIAGNOSTICS=off; then only the host's line is
+# there, and the repair is the same.
+grep -q '^CheckFile' "$work/host.log"
+rm -f "$work/target.vob"
+PELLICOR_DIAGNOSTICS=off repair_like_native "$emulator" "$cases" "$work" "$work/msvc_host.exe"
+[ "$(tr -d '\r' <"$work/host.log")" = "REPAIR_OK" ] || { echo "PELLICOR_DIAGNOSTICS=off left other lines:" >&2; cat "$work/host.log" >&2; exit 1; }
+echo "with PELLICOR_DIAGNOSTICS=off the host's standard output holds only its own line: ok"

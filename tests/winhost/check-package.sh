@@ -23,7 +23,8 @@ python3 -m zipfile -e "$zip" "$work/unzip"
 mv "$work"/unzip/pellicor-*-win32 "$pkg"
 echo "made and unpacked ${zip##*/}"
 
-expected="LICENSE.txt
+expected="COPYING-GPL-2.0.txt
+LICENSE.txt
 README.txt
 THIRD-PARTY.txt
 bin/Pellicor.dll

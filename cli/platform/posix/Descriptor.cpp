@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace pellicor {
@@ -22,6 +23,15 @@ size_t WriteSome(int nFd, const char *p, size_t nLen)
             continue;
         return n > 0 ? size_t(n) : 0;
     }
+}
+
+bool IsReaderGone(int nFd, int nErr)
+{
+    if (nErr == EPIPE)
+        return true;
+    // The write end of a pipe polls POLLERR once no reader is left.
+    struct pollfd pfd = {nFd, 0, 0};
+    return poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLERR) != 0;
 }
 
 } // namespace cli

@@ -30,6 +30,21 @@ int ExamineFolder(const std::string &strPath)
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+int MakeFolder(const std::string &strPath)
+{
+    return mkdir(strPath.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+std::string ResolvedPath(const std::string &strPath)
+{
+    char *psz = realpath(strPath.c_str(), nullptr);
+    if (!psz)
+        return std::string();
+    const std::string s = psz;
+    std::free(psz);
+    return s;
+}
+
 int MakeUniqueFolder(const std::string &strPrefix, std::string &strFolder)
 {
     std::string strTemplate = strPrefix + "XXXXXX";
@@ -107,10 +122,12 @@ void CopyAccess(const std::string &strFrom, const std::string &strTo)
     chmod(strTo.c_str(), st.st_mode & 07777);
 }
 
-bool IsDanglingLink(const std::string &strPath)
+BrokenLink BrokenLinkAt(const std::string &strPath)
 {
     struct stat st;
-    return lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(strPath.c_str(), &st) != 0;
+    if (lstat(strPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || stat(strPath.c_str(), &st) == 0)
+        return LINK_NOT_BROKEN;
+    return errno == ELOOP ? LINK_IN_A_LOOP : LINK_TO_NOTHING;
 }
 
 intptr_t HoldFolder(const std::string &strFolder)

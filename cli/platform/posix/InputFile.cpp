@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "OpenForReading.h"
 #include "ReadFully.h"
 #include "StatInfo.h"
 
@@ -14,13 +15,9 @@ namespace cli {
 int InputFile::Open(const std::string &strPath)
 {
     Close();
-    // Not blocking: a FIFO without a writer would hold the open for ever,
-    // and the command refuses it anyway.
-    const int nFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (nFd < 0)
-        return errno;
-    m_nHandle = nFd;
-    return 0;
+    int nError = 0;
+    m_nHandle = os::OpenForReading(strPath.c_str(), &nError);
+    return nError;
 }
 
 int InputFile::Examine(PathInfo &info) const

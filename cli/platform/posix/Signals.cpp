@@ -61,6 +61,13 @@ void WakeMainThread()
     errno = nSaved;
 }
 
+void EndAsByClosedPipe()
+{
+    signal(SIGPIPE, SIG_DFL);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);
+}
+
 void WaitForWakeup(int nMillis)
 {
     struct pollfd pfd = {g_aPipe[0], POLLIN, 0};

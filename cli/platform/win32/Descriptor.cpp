@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "platform/Descriptor.h"
 
+#include <cerrno>
 #include <io.h>
 #include <windows.h>
 
@@ -21,6 +22,12 @@ size_t WriteSome(int nFd, const char *p, size_t nLen)
 {
     const int n = _write(nFd, p, unsigned(nLen > 0x40000000 ? 0x40000000 : nLen));
     return n > 0 ? size_t(n) : 0;
+}
+
+bool IsReaderGone(int, int nErr)
+{
+    // The run-time turns a write into a pipe with no reader into EPIPE.
+    return nErr == EPIPE;
 }
 
 } // namespace cli

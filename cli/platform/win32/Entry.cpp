@@ -10,6 +10,7 @@
 #include <vector>
 #include <windows.h>
 
+#include "IsolatedChild.h"
 #include "Wide.h"
 
 static UINT g_nCodePageBefore = 0;
@@ -22,6 +23,10 @@ static void RestoreCodePage()
 
 int wmain(int argc, wchar_t **argv)
 {
+    // A child the disc component started to read a disc in isolation: it
+    // takes its work from its standard input, and is no command line.
+    if (argc == 2 && std::wcscmp(argv[1], pellicor::disc::ISOLATED_CHILD_ARGUMENT) == 0)
+        return pellicor::disc::ServeIsolatedJob();
     // The command writes UTF-8; a console shows it so. Files and pipes get
     // the bytes as they are.
     g_nCodePageBefore = GetConsoleOutputCP();

@@ -60,6 +60,26 @@ int ExamineFolder(const std::string &strPath)
     return nAttributes & FILE_ATTRIBUTE_DIRECTORY ? 0 : ERROR_DIRECTORY;
 }
 
+int MakeFolder(const std::string &strPath)
+{
+    return CreateDirectoryW(WidePath(strPath).c_str(), nullptr) ? 0 : int(GetLastError());
+}
+
+std::string ResolvedPath(const std::string &strPath)
+{
+    // Backup semantics open a folder as well as a file; no access is asked.
+    const HANDLE h = CreateFileW(WidePath(strPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::wstring strFinal(32768, L'\0');
+    const DWORD nLen = GetFinalPathNameByHandleW(h, &strFinal[0], DWORD(strFinal.size()), FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (nLen == 0 || nLen >= strFinal.size())
+        return std::string();
+    return Utf8FromWide(strFinal.data(), nLen);
+}
+
 int MakeUniqueFolder(const std::string &strPrefix, std::string &strFolder)
 {
     // Names in lower case and digits: the file system may ignore case. A
@@ -148,9 +168,9 @@ void CopyAccess(const std::string &, const std::string &) {}
 
 // Windows links are rare in what this command is given, and MoveFileExW
 // replaces a link itself: nothing to tell apart.
-bool IsDanglingLink(const std::string &)
+BrokenLink BrokenLinkAt(const std::string &)
 {
-    return false;
+    return LINK_NOT_BROKEN;
 }
 
 // A folder of a run that was killed stays; nothing tells it from a live

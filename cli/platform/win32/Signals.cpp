@@ -61,5 +61,7 @@ void WaitForWakeup(int nMillis)
     WaitForSingleObject(g_hWake, DWORD(nMillis));
 }
 
+void EndAsByClosedPipe() {}
+
 } // namespace cli
 } // namespace pellicor

@@ -22,7 +22,7 @@ int JobsWithinFileLimit(int nJobs, long *pnLimit)
 
 const char *SystemHelpNote()
 {
-    return "On Windows, disc images and drives are not supported yet: give the VOB files themselves.\n"
+    return "On Windows a drive is given as D: or \\\\.\\D:, and read only.\n"
            "Ctrl-Break ends a run as SIGTERM does, closing the console as SIGHUP does.\n"
            "\n";
 }

@@ -7,9 +7,9 @@
 namespace pellicor {
 namespace disc {
 
-std::string ErrorText(int nErrno)
+std::string ErrorText(int nError)
 {
-    std::string s = std::strerror(nErrno);
+    std::string s = std::strerror(nError);
     // "I/O error" keeps its capitals; ordinary sentences start lower case.
     if (s.size() > 1 && std::isupper(static_cast<unsigned char>(s[0])) &&
         std::islower(static_cast<unsigned char>(s[1])))
