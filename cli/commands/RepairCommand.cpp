@@ -130,6 +130,8 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
         return nStatus;
     if (const int nStatus = PrepareItems(COMMAND_REPAIR, options, map, vItems))
         return nStatus;
+    if (options.bTitles && !options.strMapfile.empty())
+        titles.UseMediumMap(map);
 
     BatchSettings settings;
     settings.engine = EngineSettings(options);

@@ -51,8 +51,9 @@ static std::unique_ptr<BatchItem> TitleItem(const disc::TitleCells &title, const
     pItem->strSource = strLabel;
     // The title keeps the clock its first cell has on the disc.
     pItem->bKeepClock = true;
-    // Its cells lie apart on the medium: no one offset places it in a mapfile.
-    pItem->llMapBase = -1;
+    // Its cells lie apart on the medium: UseMediumMap gives it a map of its
+    // own, in its own offsets.
+    pItem->llMapBase = 0;
     int64_t llSector = 0;
     for (const disc::TitleCell &c : title.vCells) {
         const int64_t llCount = c.llLastSector - c.llFirstSector + 1;
@@ -67,9 +68,6 @@ static std::unique_ptr<BatchItem> TitleItem(const disc::TitleCells &title, const
 int TitlesPlan::AddTitles(const std::string &strSource, const std::string &strTargetDir, const Options &options,
                           std::vector<std::unique_ptr<BatchItem>> &vItems)
 {
-    if (!options.strMapfile.empty())
-        return Tell(EXIT_USAGE, "--mapfile goes with a title set's whole stream: a title's cells lie apart on the "
-                                "medium; use repair DISC DIR with it");
     disc::Disc disc;
     std::string strError;
     const disc::OpenFailure eFailure = disc.Open(strSource, strError);
@@ -115,6 +113,10 @@ int TitlesPlan::AddTitles(const std::string &strSource, const std::string &strTa
             int64_t llSize = 0;
             for (const disc::ByteSpan &span : vSpans)
                 llSize += span.llLength;
+            // A folder's files each have a map of their own, as for the
+            // whole-set repair.
+            if (info.ImageOffset() < 0)
+                pItem->llMapBase = -1;
             m_vStreams.emplace_back(new disc::CellRangeSource(disc.NewSource(info), vSpans));
             pItem->source.Adopt(m_vStreams.back().get(), idSource, llSize);
             const std::string strStem = TitleStem(strTargetDir, title.nTitle);
@@ -137,6 +139,40 @@ int TitlesPlan::AddTitles(const std::string &strSource, const std::string &strTa
                                           " (pellicor list tells its titles)"
                                     : Printable(strSource) + ": none of its titles can be read");
     return EXIT_OK;
+}
+
+void TitlesPlan::UseMediumMap(const mapfile::RescueMap &map)
+{
+    for (const Chapters &c : m_vChapters) {
+        // The medium's unread bytes (and all past the map's end) that lie
+        // in the title's cells, in the title's offsets.
+        std::vector<mapfile::ByteRange> vBad;
+        const auto add = [&vBad](int64_t llFrom, int64_t llTo) {
+            if (!vBad.empty() && vBad.back().llEnd == llFrom)
+                vBad.back().llEnd = llTo;
+            else
+                vBad.push_back(mapfile::ByteRange{llFrom, llTo});
+        };
+        int64_t llTitle = 0;
+        for (const disc::ByteSpan &span : c.vMedium) {
+            const int64_t llEnd = span.llOffset + span.llLength;
+            for (const mapfile::ByteRange &r : map.Unread()) {
+                const int64_t llFrom = std::max(r.llBegin, span.llOffset), llTo = std::min(r.llEnd, llEnd);
+                if (llFrom < llTo)
+                    add(llTitle + llFrom - span.llOffset, llTitle + llTo - span.llOffset);
+            }
+            const int64_t llPast = std::max(map.Extent(), span.llOffset);
+            if (llPast < llEnd)
+                add(llTitle + llPast - span.llOffset, llTitle + span.llLength);
+            llTitle += span.llLength;
+        }
+        std::unique_ptr<mapfile::RescueMap> pMap(new mapfile::RescueMap);
+        std::string strError;
+        if (!pMap->Parse(mapfile::RescueMap::Format(llTitle, vBad, std::string()), strError))
+            continue;
+        c.pItem->source.UseMap(pMap.get(), 0);
+        m_vMaps.push_back(std::move(pMap));
+    }
 }
 
 int TitlesPlan::WriteMediumMap(const Chapters &c, const std::string &strCommandLine) const

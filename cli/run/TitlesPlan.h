@@ -14,6 +14,7 @@
 
 #include "Batch.h"
 #include "CellRangeSource.h"
+#include "RescueMap.h"
 #include "Stream.h"
 #include "commands/Options.h"
 
@@ -32,10 +33,13 @@ public:
     // its cells lie apart. Returns nStatus, or EXIT_WRITE told when a file
     // cannot be written.
     int Finish(int nStatus, const std::string &strCommandLine) const;
+    // --mapfile on an image or a drive: each title reads the map of the
+    // medium through a map of its own, in the title's offsets.
+    void UseMediumMap(const mapfile::RescueMap &map);
 
 private:
     struct Chapters {
-        const BatchItem *pItem;
+        BatchItem *pItem;
         std::string strPath;
         std::vector<int64_t> vTicks; // each chapter's start; the title's end last
         // The title's cells in the medium, in play order.
@@ -45,6 +49,7 @@ private:
 
     std::vector<std::unique_ptr<disc::Stream>> m_vStreams;
     std::vector<Chapters> m_vChapters;
+    std::vector<std::unique_ptr<mapfile::RescueMap>> m_vMaps;
 };
 
 // The ffmetadata text of chapters beginning at vTicks (90 kHz, from the

@@ -153,6 +153,28 @@ class TitleFilesTest(unittest.TestCase):
             self.assertEqual(areas(os.path.join(titles, f"title-0{n}.vob.map")),
                              areas(os.path.join(whole, f"VTS_0{n}.VOB.map")))
 
+    def test_a_mapfile_of_the_image_is_read_through_each_titles_cells(self):
+        # Sectors the map shows as never read, inside the first title set:
+        # the title that fills it keeps and tells them as the set does.
+        image = fixture("dvd.iso")
+        size = os.path.getsize(image)
+        start = 1087 * SECTOR + 5_000 * SECTOR  # VTS_01_1.VOB's extent, and into it
+        mapfile = self.path("disc.map")
+        with open(mapfile, "w") as f:
+            f.write("# Mapfile\n0x00000000 + 1\n"
+                    f"0x{0:08X} 0x{start:08X} +\n0x{start:08X} 0x{40 * SECTOR:08X} -\n"
+                    f"0x{start + 40 * SECTOR:08X} 0x{size - start - 40 * SECTOR:08X} +\n")
+        records = {}
+        for name, args in (("titles", ["--titles"]), ("whole", [])):
+            code, out, err = run(["repair", "-f", "--json", "--mapfile", mapfile] + args + [image, self.path(name)])
+            self.assertEqual(code, 0, err)
+            records[name] = json.loads(out)["files"]
+        self.assertEqual(contents(self.path("titles", "title-01.vob")), contents(self.path("whole", "VTS_01.VOB")))
+        titled, whole = records["titles"][0], records["whole"][0]
+        self.assertEqual([d for d in titled["damage"] if d["where"] == "unread"],
+                         [d for d in whole["damage"] if d["where"] == "unread"])
+        self.assertTrue([d for d in titled["damage"] if d["where"] == "unread"])
+
     def test_titles_in_order_play_as_long_as_the_ifo_says(self):
         out = self.path("out")
         self.assertEqual(run(["repair", "-q", "--titles", self.folder, out])[0], 0)
