@@ -66,6 +66,8 @@ def main(path):
         half = max(runs[("dvd", "repair-dvd-half")]["rss"])
         if half:
             goals.append(("dvd: peak RSS, set x2 / set x1", full / half, "≤ 1.1", full / half <= 1.1))
+    ratio("titles: one file per title / per set", ("titles", "repair-sets"), ("titles", "repair-titles"), 0.9)
+    ratio("decode: scan --decode / ffmpeg -f null", ("decode", "scan-decode"), ("decode", "ffmpeg-null"), 1.2, False)
     # Context, no goal.
     info = []
     for label, num, den in (("clean: repair time / cat copy time", ("clean", "repair"), ("clean", "cat-copy")),

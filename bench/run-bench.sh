@@ -16,7 +16,7 @@
 #   PELLICOR     the repair command (default: BENCH_BUILD/cli/pellicor, else
 #                the benchmarks' own driver BENCH_BUILD/bench/pellicor_bench_repair)
 #   BENCH_CASES  cases to run, from: clean damaged random junk adversarial batch
-#                title dvd search copy reflink
+#                title dvd titles decode search copy reflink
 #   PELLICOR_FIRST  the first version's command (bench/build-first-version.sh
 #                makes it); the search case runs it beside PELLICOR, over the
 #                random bytes, and beside cat >/dev/null
@@ -31,7 +31,7 @@ here="$root/bench"
 dir=${BENCH_DIR:-$root/build/bench-data}
 build=${BENCH_BUILD:-$root/build/bench}
 if [ "${BENCH_QUICK:-0}" = 1 ]; then runs=${BENCH_RUNS:-3}; else runs=${BENCH_RUNS:-5}; fi
-cases=${BENCH_CASES:-clean damaged random junk adversarial batch title dvd}
+cases=${BENCH_CASES:-clean damaged random junk adversarial batch title dvd titles decode}
 
 # Unless a command is given, build the bench preset first (a no-op when it
 # is up to date).
@@ -44,7 +44,7 @@ if [ -z "${PELLICOR:-}" ]; then
   else PELLICOR=$build/bench/pellicor_bench_repair; fi
 fi
 [ -x "$PELLICOR" ] || { echo "no repair command at $PELLICOR (build the bench preset)" >&2; exit 1; }
-for tool in /usr/bin/time dd cat ffmpeg python3 genisoimage; do
+for tool in /usr/bin/time dd cat ffmpeg python3 genisoimage dvdauthor; do
   command -v "$tool" >/dev/null || { echo "$tool not found (scripts/install-deps.sh)" >&2; exit 1; }
 done
 if [ "$(stat -f -c %T "$(dirname "$dir")" 2>/dev/null || echo ?)" = tmpfs ]; then
@@ -155,6 +155,16 @@ one_round() { # CASE
       run "$c" repair-disc "$s" "$out/dvd" $R --menus "$dir/dvd" "$out/dvd"
       run "$c" repair-dvd-half "$(cat "$dir"/dvd-half/VIDEO_TS/*.VOB | wc -c)" "$out/dvd" $R --dvd \
         "$dir/dvd-half" "$out/dvd" ;;
+    titles)
+      # The disc's titles one file each, and its title sets whole.
+      s=$(size "$dir/titles.iso")
+      run "$c" repair-titles "$s" "$out/titles" $R --titles "$dir/titles.iso" "$out/titles"
+      run "$c" repair-sets "$s" "$out/titles" $R "$dir/titles.iso" "$out/titles" ;;
+    decode)
+      # The decode check beside ffmpeg decoding the same file to nothing.
+      s=$(size "$dir/damaged.vob")
+      run "$c" scan-decode "$s" - "$PELLICOR" scan --quiet --decode "$dir/damaged.vob"
+      run "$c" ffmpeg-null "$s" - ffmpeg -nostdin -v error -i "$dir/damaged.vob" -f null - ;;
     batch)
       s=$(size "$dir/batch/part1.vob")
       run "$c" repair-1 "$s" "$out/batch-1.vob" $R "$dir/batch/part1.vob" "$out/batch-1.vob"

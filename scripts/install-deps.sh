@@ -12,6 +12,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   ffmpeg
   libdvdread-dev libdvdnav-dev dvdauthor genisoimage
+  libavcodec-dev libavformat-dev libavutil-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 icoutils
   wine wine32:i386
   llvm lld mono-mcs mono-runtime fp-compiler

@@ -9,17 +9,18 @@ import re
 import sys
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-INCLUDE_DIRS = ["include", "src", "src/api", "disc", "mapfile", "cli", "os/posix", "os/win32"]
+INCLUDE_DIRS = ["include", "src", "src/api", "disc", "decode", "mapfile", "cli", "os/posix", "os/win32"]
 SOURCES = (".c", ".cpp", ".h")
 ENGINE = ("src/repair", "src/file", "src/thread", "src/platform")
 SHARED_TYPES = "src/api/PellicorTypes.h"
 
 # (folder, what it may not include, why)
 RULES = [
-    ("src", ("cli", "disc", "mapfile"), "the library never includes the command or its components"),
+    ("src", ("cli", "disc", "decode", "mapfile"), "the library never includes the command or its components"),
     ("disc", ("cli",), "the disc component never includes the command"),
     ("mapfile", ("cli",), "the mapfile component never includes the command"),
-    ("os", ("src", "cli", "disc", "mapfile"), "the shared OS headers include nothing but the OS"),
+    ("decode", ("src", "cli", "disc", "mapfile", "os"), "the decode check stands alone: libavcodec and the standard library"),
+    ("os", ("src", "cli", "disc", "decode", "mapfile"), "the shared OS headers include nothing but the OS"),
 ]
 
 
@@ -38,7 +39,7 @@ def under(path, folder):
 
 def main():
     bad = []
-    for top in ("src", "disc", "mapfile", "os"):
+    for top in ("src", "disc", "decode", "mapfile", "os"):
         for folder, _, files in os.walk(os.path.join(ROOT, top)):
             for f in sorted(files):
                 if not f.endswith(SOURCES):

@@ -22,6 +22,9 @@ repair --salvage. Each candidate is measured with ffmpeg:
   seek   of seeks to 25, 50 and 75 % of the duration, how many land within
          one second of the picture linear playback shows at that time (the
          last one due by then); "-" with no picture decoded, not counted
+  dec    (in the totals) pictures pellicor scan --decode finds damaged:
+         failing to decode, concealed, lost, or predicted from a damaged
+         one; salvage's gains told in pictures, not only in packs
 
     quality.py --pellicor CMD --refs DIR --work DIR [--jobs N] [--seed N]
 
@@ -36,6 +39,7 @@ in how many cases the plain repair gives salvage's output back unchanged.
 import argparse
 import bisect
 import collections
+import json
 import concurrent.futures
 import os
 import statistics
@@ -166,16 +170,31 @@ def seeks_landed(path, video, length):
     return landed
 
 
+# The command whose decode check judges every candidate (set by main).
+PELLICOR = "pellicor"
+
+
+def pictures_damaged(path):
+    """What the decode check finds in path: pictures damaged, of all."""
+    p = run([PELLICOR, "scan", "--json", "--decode", path])
+    try:
+        found = json.loads(p.stdout)["files"][0]["decode"]
+        return found["pictures_damaged"], found["pictures"]
+    except (ValueError, KeyError, IndexError):
+        return None, None
+
+
 def measure(path, ref_video, ref_audio, fps):
     """The row of a candidate, or None when there is none."""
     if not os.path.isfile(path) or os.path.getsize(path) == 0:
         return None
     errors, video, audio = decode(path)
+    damaged, _ = pictures_damaged(path)
     mv, ma = match(video, ref_video), match(audio, ref_audio)
     d = duration(path)
     return {"err": errors, "vid": len(mv), "aud": len(ma),
             "dur": None if d is None else d - len(video) / fps,
-            "sync": lip_sync(mv, ma), "seek": seeks_landed(path, video, d)}
+            "sync": lip_sync(mv, ma), "seek": seeks_landed(path, video, d), "dec": damaged}
 
 
 def reference_of(parts, clips):
@@ -251,6 +270,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
     ap.add_argument("--seed", default="1")
     args = ap.parse_args()
+    global PELLICOR
+    PELLICOR = args.pellicor
 
     clips = [os.path.join(args.refs, f"{fmt}-{v}.vob") for fmt in FORMATS for v in "ab"]
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
@@ -289,6 +310,7 @@ def main():
                 t["none"] += 1
                 continue
             t["err"] += m["err"]
+            t["dec"] += m["dec"] or 0
             t["vid"] += m["vid"]
             t["aud"] += m["aud"]
             if m["seek"] is not None:
@@ -312,7 +334,7 @@ def main():
               f"| sync > {SYNC_MS:.0f} ms in {t['sync bad']:>2} cases (worst {worst_sync[c]:.0f} ms"
               + (f", {t['sync none']} not measurable" if t["sync none"] else "") + ") "
               f"| |dur| > {DUR_S} s in {t['dur bad']:>2} cases | seeks landed {t['seek']:>3}/{t['seeks']} "
-              f"({100.0 * t['seek'] / max(t['seeks'], 1):5.1f} %)"
+              f"({100.0 * t['seek'] / max(t['seeks'], 1):5.1f} %) | decode check: {t['dec']:>5} pictures damaged"
               + (f" | no output for {t['none']}" if t["none"] else ""))
     pairs = []
     for c in CANDIDATES[:-1]:

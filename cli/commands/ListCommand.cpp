@@ -3,6 +3,7 @@
 // parts and sizes, and where the IFO can be read, the titles, chapters and
 // playing times of each title set.
 #include <cstdio>
+#include <utility>
 
 #include "CommandRun.h"
 #include "Commands.h"
@@ -10,12 +11,32 @@
 #include "ExitStatus.h"
 #include "Options.h"
 #include "PathText.h"
+#include "TitleCells.h"
 #include "TitleInfo.h"
 
 namespace pellicor {
 namespace cli {
 
-static void PrintStream(const disc::Disc &disc, const disc::StreamInfo &info)
+// The disc's longest title, as its set and its number in the set: the film
+// of most discs. {0, 0} when no IFO tells.
+static std::pair<int, size_t> MainTitle(const disc::Disc &disc)
+{
+    std::pair<int, size_t> main(0, 0);
+    int64_t llLongest = 0;
+    for (const disc::StreamInfo &info : disc.Streams()) {
+        std::vector<disc::TitleCells> vTitles;
+        if (info.bMenu || !disc::ReadTitleCells(disc.Path(), info.nTitleSet, 1, vTitles))
+            continue;
+        for (size_t i = 0; i < vTitles.size(); ++i)
+            if (vTitles[i].llTicks > llLongest) {
+                llLongest = vTitles[i].llTicks;
+                main = std::make_pair(info.nTitleSet, i + 1);
+            }
+    }
+    return main;
+}
+
+static void PrintStream(const disc::Disc &disc, const disc::StreamInfo &info, std::pair<int, size_t> main)
 {
     int nPresent = 0;
     int64_t llBytes = 0;
@@ -48,8 +69,9 @@ static void PrintStream(const disc::Disc &disc, const disc::StreamInfo &info)
         const std::string strOwn = size_t(vTitles[i].nDiscTitle) == i + 1
                                        ? std::string()
                                        : " (" + info.strName + "'s title " + std::to_string(i + 1) + ")";
-        std::printf("    title %d%s: %d chapter%s, %s\n", vTitles[i].nDiscTitle, strOwn.c_str(), vTitles[i].nChapters,
-                    vTitles[i].nChapters == 1 ? "" : "s", disc::DurationText(vTitles[i].llMillis).c_str());
+        std::printf("    title %d%s: %d chapter%s, %s%s\n", vTitles[i].nDiscTitle, strOwn.c_str(), vTitles[i].nChapters,
+                    vTitles[i].nChapters == 1 ? "" : "s", disc::DurationText(vTitles[i].llMillis).c_str(),
+                    main == std::make_pair(info.nTitleSet, i + 1) ? ", the main title" : "");
     }
 }
 
@@ -72,8 +94,9 @@ static int List(const Options &options, MachineProgress &, int, char **)
             continue;
         }
         std::printf("%s: %s\n", Printable(strSource).c_str(), disc.KindName());
+        const std::pair<int, size_t> main = MainTitle(disc);
         for (const disc::StreamInfo &info : disc.Streams())
-            PrintStream(disc, info);
+            PrintStream(disc, info, main);
     }
     return nStatus;
 }

@@ -30,7 +30,11 @@ enum {
     OPT_MAPFILE_OUT,
     OPT_RETRIES,
     OPT_TIME_LIMIT,
-    OPT_DVD
+    OPT_DVD,
+    OPT_TITLES,
+    OPT_TITLE,
+    OPT_ANGLE,
+    OPT_DECODE
 };
 
 static const struct option kRepairOptions[] = {
@@ -57,6 +61,10 @@ static const struct option kRepairOptions[] = {
     {"mapfile-out", required_argument, nullptr, OPT_MAPFILE_OUT},
     {"retries", required_argument, nullptr, OPT_RETRIES},
     {"time-limit", required_argument, nullptr, OPT_TIME_LIMIT},
+    {"titles", no_argument, nullptr, OPT_TITLES},
+    {"title", required_argument, nullptr, OPT_TITLE},
+    {"angle", required_argument, nullptr, OPT_ANGLE},
+    {"decode", no_argument, nullptr, OPT_DECODE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -75,6 +83,7 @@ static const struct option kScanOptions[] = {
     {"mapfile-out", required_argument, nullptr, OPT_MAPFILE_OUT},
     {"retries", required_argument, nullptr, OPT_RETRIES},
     {"time-limit", required_argument, nullptr, OPT_TIME_LIMIT},
+    {"decode", no_argument, nullptr, OPT_DECODE},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -258,6 +267,18 @@ bool ParseOptions(Command eCommand, int argc, char **argv, Options &options, std
             if (!ParseDuration(optarg, options.dTimeLimit)) {
                 strError = std::string("invalid time limit '") + optarg +
                            "' (a number of seconds, or with s, m, h or d after it: 90s, 30m, 2h)";
+                return false;
+            }
+            break;
+        case OPT_TITLES: options.bTitles = true; break;
+        case OPT_DECODE: options.bDecode = true; break;
+        case OPT_TITLE:
+        case OPT_ANGLE:
+            // A disc numbers its titles 1 to 99 and a title's angles 1 to 9.
+            if (!ParseWholeNumber(optarg, 1, c == OPT_TITLE ? 99 : 9,
+                                  c == OPT_TITLE ? options.nTitle : options.nAngle)) {
+                strError = std::string(c == OPT_TITLE ? "invalid title '" : "invalid angle '") + optarg +
+                           (c == OPT_TITLE ? "' (a whole number from 1 to 99)" : "' (a whole number from 1 to 9)");
                 return false;
             }
             break;

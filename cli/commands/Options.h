@@ -21,11 +21,15 @@ struct Options {
     bool bParts = false;       // a title set into parts of at most llPartSize
     bool bMenus = false;       // the menus' VOBs too
     bool bDvd = false;         // DISC OUT: a whole VIDEO_TS that plays, written into OUT
+    bool bTitles = false;      // a disc's titles, each into a file of its own
+    int nTitle = 0;            // --titles: only the disc's title nTitle; 0: all
+    int nAngle = 0;            // --titles: the angle of angle blocks; 0: not given (1)
     bool bJoin = false;        // the operands, in order, as one stream
     bool bKeepClock = false;   // the first pack starts the clock as it is
     bool bAllowGaps = false;   // a title set with a part missing is no failure
     long long llPartSize = 0;  // 0: the largest a part may be
     bool bSalvage = false;     // the salvage stage between reader and writer
+    bool bDecode = false;      // the decode check: every picture and audio frame decoded
     int nJobs = 0;             // 0: one per processor
     std::string strMapfile;    // a ddrescue mapfile of the source: what was never read
     std::string strMapfileOut; // --rescue: where the map of what it read goes

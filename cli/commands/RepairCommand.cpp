@@ -10,6 +10,7 @@
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
+#include "report/DecodeReport.h"
 #include "report/FileReport.h"
 #include "report/MapOutput.h"
 #include "report/RepairSummary.h"
@@ -18,6 +19,7 @@
 #include "run/EngineSettings.h"
 #include "run/MapfileOptions.h"
 #include "run/TitlePlan.h"
+#include "run/TitlesPlan.h"
 
 namespace pellicor {
 namespace cli {
@@ -38,6 +40,9 @@ static int CheckOperands(const Options &options, bool &bDisc)
         if (options.bParts || options.llPartSize)
             return UsageError(COMMAND_REPAIR, "--dvd writes each title set's parts at the disc's own sizes: "
                                               "--parts and --part-size do not go with it");
+        if (options.bTitles)
+            return UsageError(COMMAND_REPAIR, "--dvd writes the whole disc and --titles one file per title: choose "
+                                              "one");
         if (!bDisc) {
             std::fprintf(stderr, "pellicor: %s is no DVD-Video folder, image or drive\n",
                          Printable(options.vOperands[0]).c_str());
@@ -51,6 +56,14 @@ static int CheckOperands(const Options &options, bool &bDisc)
     if ((options.bParts || options.bMenus || options.llPartSize) && !bDisc)
         return UsageError(COMMAND_REPAIR, "--parts, --part-size and --menus go with a DVD-Video folder, image or drive "
                                           "as SRC");
+    if ((options.nTitle > 0 || options.nAngle > 0) && !options.bTitles)
+        return UsageError(COMMAND_REPAIR, "--title and --angle choose among a disc's titles: give --titles with them");
+    if (options.bTitles && (options.bJoin || options.bParts || options.bMenus || !options.strOutDir.empty() ||
+                            options.vOperands.size() != 2))
+        return UsageError(COMMAND_REPAIR, "--titles takes a DVD-Video folder, image or drive and a folder: "
+                                          "--titles DISC DIR");
+    if (options.bTitles)
+        return EXIT_OK;
     if (options.bJoin) {
         if (!options.strOutDir.empty() || options.vOperands.size() < 2)
             return UsageError(COMMAND_REPAIR, "--join takes the parts, in order, then the target: PART... DST");
@@ -125,12 +138,17 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
     // Declared before the items, which read the streams and the map these
     // hold.
     TitlePlan plan;
+    TitlesPlan titles;
     mapfile::RescueMap map;
     std::vector<std::unique_ptr<BatchItem>> vItems;
-    if (const int nStatus = PlanItems(options, bDisc, plan, vItems))
+    if (const int nStatus = options.bTitles
+                                ? titles.AddTitles(options.vOperands[0], options.vOperands[1], options, vItems)
+                                : PlanItems(options, bDisc, plan, vItems))
         return nStatus;
     if (const int nStatus = PrepareItems(COMMAND_REPAIR, options, map, vItems))
         return nStatus;
+    if (options.bTitles && !options.strMapfile.empty())
+        titles.UseMediumMap(map);
 
     BatchSettings settings;
     settings.engine = EngineSettings(options);
@@ -160,21 +178,30 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
     // With --json the report of each file, as scan --json makes it, with
     // the repair's result, in place of the summary: one read gives both.
     std::vector<std::string> vJson;
-    Batch batch(settings, [bQuiet, bRescue, bSalvage, bJson, &vJson](const BatchItem &item) {
+    const bool bDecode = options.bDecode;
+    Batch batch(settings, [bQuiet, bRescue, bSalvage, bJson, bDecode, &vJson, &vItems](const BatchItem &item) {
+        // The source and what was made of it decoded, before and after.
+        for (auto &p : vItems)
+            if (bDecode && p.get() == &item)
+                CheckItemDecoding(*p, true);
         // A title set that lacks a part is repaired all the same.
         const bool bRepaired = item.nStatus == EXIT_OK || (item.nStatus == EXIT_INCOMPLETE && item.bEngineRan);
         if (!bJson && (!bRepaired || bQuiet))
             return;
         const FileReport report = MakeFileReport(item, true);
-        if (bJson)
-            vJson.push_back(FileReportJson(report, bSalvage));
-        else
+        if (bJson) {
+            vJson.push_back(WithDecodeJson(FileReportJson(report, bSalvage), item.decodedSource, item.decodedTarget));
+        } else {
             PrintRepairSummary(report, bRescue, bSalvage);
+            std::fputs(
+                (DecodeText(item.decodedSource, "the source") + DecodeText(item.decodedTarget, "repaired")).c_str(),
+                stdout);
+        }
     });
     int nBatchStatus = batch.Run(vItems);
     if (options.bDvd)
         nBatchStatus = plan.WriteNavigation(nBatchStatus, bQuiet || bJson);
-    const int nRunStatus = plan.Finish(nBatchStatus, options.bAllowGaps);
+    const int nRunStatus = titles.Finish(plan.Finish(nBatchStatus, options.bAllowGaps), settings.strCommandLine);
     const int nStatus = options.strMapPage.empty() ? nRunStatus : WriteMapPage(options.strMapPage, vItems, nRunStatus);
     if (bJson)
         PrintJsonDocument(vJson);

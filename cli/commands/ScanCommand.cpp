@@ -6,6 +6,7 @@
 #include "ExitStatus.h"
 #include "Options.h"
 #include "platform/Terminal.h"
+#include "report/DecodeReport.h"
 #include "report/FileReport.h"
 #include "report/MapOutput.h"
 #include "report/ReportJson.h"
@@ -69,12 +70,19 @@ static int Scan(const Options &options, MachineProgress &progress, int argc, cha
     const bool bTerminal = IsTerminal(stdout);
     style.bAscii = options.bAscii || !bTerminal;
     style.nColumns = bTerminal && TerminalColumns(stdout) > 0 ? TerminalColumns(stdout) : 80;
-    Batch batch(settings, [bJson, bSalvage, &style, &vJson](const BatchItem &item) {
+    const bool bDecode = options.bDecode;
+    Batch batch(settings, [bJson, bSalvage, bDecode, &style, &vJson, &vItems](const BatchItem &item) {
+        // Decoded once the engine is done with it, before it is told.
+        for (auto &p : vItems)
+            if (bDecode && p.get() == &item)
+                CheckItemDecoding(*p, false);
         const FileReport report = MakeFileReport(item, false);
-        if (bJson)
-            vJson.push_back(FileReportJson(report, bSalvage));
-        else
+        if (bJson) {
+            vJson.push_back(WithDecodeJson(FileReportJson(report, bSalvage), item.decodedSource, item.decodedTarget));
+        } else {
             PrintFileReport(report, style);
+            std::fputs(DecodeText(item.decodedSource, "").c_str(), stdout);
+        }
     });
     const int nRunStatus = batch.Run(vItems);
     int nStatus = plan.Finish(nPlanStatus != EXIT_OK ? nPlanStatus : nRunStatus, options.bAllowGaps);

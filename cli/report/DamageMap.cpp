@@ -223,6 +223,7 @@ static const char kLegend[] =
     "class=\"k-unread\"></i>not read</span><span><i class=\"k-salvaged\"></i>salvaged (rebuilt)</span><span><i "
     "class=\"k-jump\"></i>clock jump</span><span><i class=\"k-chapter\"></i>chapter</span>";
 static const char kLegendNavigation[] = "<span><i class=\"k-navigation\"></i>a player stops or goes astray</span>";
+static const char kLegendDecoded[] = "<span><i class=\"k-decoded\"></i>pictures or audio broken (decoding)</span>";
 static const char kLegendEnd[] = "</p>\n";
 
 // A page of files that no navigation check found fault with is as it was
@@ -239,14 +240,18 @@ std::string DamageMapHtml(const DamageMapPage &page)
 {
     const std::string strTitle = EscapeHtml(page.strTitle);
     const bool bFindings = HasFindings(page);
+    bool bDecoded = false;
+    for (const MapTrack &t : page.vTracks)
+        bDecoded = bDecoded || !t.vDecoded.empty();
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                       "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
                       std::string(kPolicy) +
                       "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
                       strTitle + "</title>\n<style>" + kMapStyle + "</style>\n" +
                       (bFindings ? "<style>" + std::string(kNavigationStyle) + "</style>\n" : std::string()) +
+                      (bDecoded ? "<style>" + std::string(kDecodedStyle) + "</style>\n" : std::string()) +
                       "</head>\n<body>\n<h1>" + strTitle + "</h1>\n" + kLegend + (bFindings ? kLegendNavigation : "") +
-                      kLegendEnd;
+                      (bDecoded ? kLegendDecoded : "") + kLegendEnd;
     for (size_t i = 0; i < page.vTracks.size(); ++i)
         out += Track(page.vTracks[i], i);
     return out + "<footer>Offsets are bytes from the start of each file or title set.</footer>\n<script>" + kMapScript +

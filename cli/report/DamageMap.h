@@ -37,6 +37,14 @@ struct MapFinding {
     std::string strText;   // "a player stops here: title 1, chapter 4, 0:00:12.00 (...)"
 };
 
+// A stretch where the decode check found pictures or audio frames that
+// fail to decode or come out concealed: kept bytes, broken pictures.
+struct MapDecoded {
+    double dStart = 0, dEnd = 0; // seconds of playback
+    int64_t llOffset = -1;       // of its first packet, where known: its place on a bar by bytes
+    std::string strText;         // "pictures damaged: 0:00:04.20–0:00:09.80, 137 pictures"
+};
+
 // One file or title set: one bar, one table.
 struct MapTrack {
     // Shown as given (escaped for HTML here): UTF-8 whose control
@@ -51,6 +59,7 @@ struct MapTrack {
     std::vector<DamageStretch> vStretches; // any order: the page sorts them
     std::vector<MapJump> vJumps;
     std::vector<MapFinding> vFindings; // any order
+    std::vector<MapDecoded> vDecoded;  // --decode: in time order
     // Findings told with the track that lie in none of its sectors (an
     // IFO, a menu not scanned): listed above the table, not marked.
     std::vector<std::string> vOtherFindings;

@@ -71,6 +71,13 @@ const char kNavigationStyle[] = R"CSS(
 tr[data-kind=navigation] td:nth-child(2)::before { background: var(--navigation); }
 )CSS";
 
+// Only on a page with the decode check's stretches: their band.
+const char kDecodedStyle[] = R"CSS(
+:root { --decoded: #7b1fa2; }
+.k-decoded { fill: var(--decoded); background: var(--decoded); }
+rect.decoded { fill: var(--decoded); }
+)CSS";
+
 // Details of what is pointed at or clicked. The bar and the table are in
 // the document already; this only copies the rows a mark stands for into
 // the track's details box and marks them in the table. It builds nothing

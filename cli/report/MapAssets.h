@@ -11,6 +11,7 @@ extern const char kMapStyle[];
 extern const char kMapScript[];
 // Added to a page only when it has navigation findings.
 extern const char kNavigationStyle[];
+extern const char kDecodedStyle[];
 
 } // namespace cli
 } // namespace pellicor

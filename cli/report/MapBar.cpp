@@ -256,6 +256,23 @@ static void DrawFindings(const MapTrack &track, const Scale &scale, const std::s
     }
 }
 
+// What the decode check found is a band along the foot of the bar: the
+// bytes are there, the pictures are not right, and the damage above it
+// stays seen.
+static void DrawDecoded(const MapTrack &track, const Scale &scale, const std::string &strId, std::string &out)
+{
+    for (size_t i = 0; i < track.vDecoded.size(); ++i) {
+        const MapDecoded &d = track.vDecoded[i];
+        if (!scale.bTime && d.llOffset < 0)
+            continue;
+        const double dX0 = scale.X(scale.bTime ? d.dStart : double(d.llOffset));
+        const double dX1 = scale.bTime ? scale.X(d.dEnd) : dX0;
+        out += "<rect class=\"mark decoded\" id=\"" + strId + "-d" + std::to_string(i) + "\" x=\"" + Num(dX0) +
+               "\" y=\"" + Num(kBarTop + kBarHeight * 2 / 3) + "\" width=\"" + Num(std::max(dX1 - dX0, kThinnest)) +
+               "\" height=\"" + Num(kBarHeight / 3) + "\"><title>" + EscapeHtml(d.strText) + "</title></rect>\n";
+    }
+}
+
 static void DrawChapters(const MapTrack &track, const Scale &scale, std::string &out)
 {
     if (!scale.bTime)
@@ -323,6 +340,7 @@ std::string MapBarSvg(const MapTrack &track, const std::string &strId)
     DrawStretches(track, scale, strId, out);
     DrawJumps(track, scale, strId, out);
     DrawFindings(track, scale, strId, out);
+    DrawDecoded(track, scale, strId, out);
     DrawChapters(track, scale, out);
     DrawAxis(scale, out);
     return out + "</svg>\n";

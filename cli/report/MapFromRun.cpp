@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "MapFromRun.h"
 
+#include "DecodeReport.h"
 #include "ExitStatus.h"
 #include "FileReport.h"
 #include "PathText.h"
@@ -33,6 +34,8 @@ static MapTrack TrackFromItem(const BatchItem &item)
     if (item.nStatus != EXIT_OK)
         t.vSummary.push_back(item.strMessage);
     t.vStretches = r.vMissing;
+    AddDecodeMarks(item.decodedSource, "", t);
+    AddDecodeMarks(item.decodedTarget, "the repaired file", t);
     if (!r.bEngineRan)
         return t;
     if (!r.bFound) {

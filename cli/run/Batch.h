@@ -14,6 +14,7 @@
 
 #include "CellMap.h"
 #include "DamageStretch.h"
+#include "DecodeRun.h"
 #include "MachineProgress.h"
 #include "NavigationCheck.h"
 #include "ProgressBar.h"
@@ -62,6 +63,10 @@ struct BatchItem {
     bool bNothingToRead = false;
     // What the navigation check of a disc's scan found that belongs here.
     std::vector<NavigationFinding> vNavigation;
+    // --decode: what the decode check found in the source, and in the
+    // target a repair wrote.
+    DecodeFindings decodedSource;
+    DecodeFindings decodedTarget;
 
     int nStatus = 0;         // exit status of this file
     std::string strMessage;  // what went wrong, when nStatus is not 0

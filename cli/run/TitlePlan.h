@@ -50,8 +50,11 @@ public:
     // unless bQuiet. The status: nStatus, or why they could not be written.
     int WriteNavigation(int nStatus, bool bQuiet);
 
+    // Makes strTargetDir when it does not exist, and refuses one that is no
+    // folder or lies inside strRoot, the disc read: EXIT_OK or the status told.
+    static int PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot);
+
 private:
-    int PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot);
     // --dvd: every title set's pair kept, its VOB lengths read from it;
     // EXIT_OK, or the refusal told.
     int ChoosePairs(const disc::Disc &disc, const std::string &strSource);

@@ -481,7 +481,7 @@ class ListScanTest(Titles):
             f"    VIDEO_TS.VOB   {sizes['VIDEO_TS.VOB']} bytes",
             f"  VTS_01: 3 parts, {title} bytes",
         ] + [f"    VTS_01_{n}.VOB   {sizes[f'VTS_01_{n}.VOB']} bytes" for n in (1, 2, 3)] + [
-            "    title 1: 4 chapters, 0:00:39.967",
+            "    title 1: 4 chapters, 0:00:39.967, the main title",
             f"  VTS_01_0 (the title set's menu): 1 part, {sizes['VTS_01_0.VOB']} bytes",
             f"    VTS_01_0.VOB   {sizes['VTS_01_0.VOB']} bytes",
             f"  VTS_02: 1 part, {sizes['VTS_02_1.VOB']} bytes",
@@ -499,7 +499,7 @@ class ListScanTest(Titles):
         size = os.path.getsize(os.path.join(pal, "VIDEO_TS", "VTS_01_1.VOB"))
         self.assertEqual(run(["list", pal]), (0, f"{pal}: DVD-Video folder\n  VTS_01: 1 part, {size} bytes\n"
                                                  f"    VTS_01_1.VOB   {size} bytes\n"
-                                                 "    title 1: 2 chapters, 0:00:04.520\n", ""))
+                                                 "    title 1: 2 chapters, 0:00:04.520, the main title\n", ""))
 
         copy = self.copy_folder()
         with open(os.path.join(copy, "VIDEO_TS", "VTS_02_1.VOB"), "r+b") as f:

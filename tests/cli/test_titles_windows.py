@@ -166,7 +166,7 @@ class SameAsNativeTest(Fixtures):
         status, out, err, _ = self.run_windows(["list", "dvd.iso"])
         self.assertEqual((status, err), (0, ""))
         self.assertIn("  VTS_01: 3 parts, 37937152 bytes\n", out)
-        self.assertIn("    title 1: 4 chapters, 0:00:39.967\n", out)
+        self.assertIn("    title 1: 4 chapters, 0:00:39.967, the main title\n", out)
 
 
 class FuzzCorpusTest(Fixtures):

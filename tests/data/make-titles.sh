@@ -13,6 +13,10 @@
 #                      (4 s and 13 frames at 25 a second) in two chapters
 #   OUTDIR/two/VIDEO_TS a folder whose one title set holds two titles (6 s
 #                      and 2 s of NTSC), each with its own clock from 0
+#   OUTDIR/three/VIDEO_TS one title set with three titles: 6 s in three
+#                      chapters, 3 s in one, and 4 s in two whose cells its
+#                      program chain plays the other way round (the IFO
+#                      and BUP edited: dvdauthor plays cells as they lie)
 # The title's cut leaves every address in the IFOs valid: they count sectors
 # from the start of the title set's first part, wherever the files split.
 #   make-titles.sh OUTDIR
@@ -25,7 +29,7 @@ for tool in ffmpeg dvdauthor genisoimage; do
     exit 77
   fi
 done
-[ -s "$out/dvd.iso" ] && [ -d "$out/pal/VIDEO_TS" ] && [ -d "$out/two/VIDEO_TS" ] && exit 0
+[ -s "$out/dvd.iso" ] && [ -d "$out/pal/VIDEO_TS" ] && [ -d "$out/two/VIDEO_TS" ] && [ -d "$out/three/VIDEO_TS" ] && exit 0
 mkdir -p "$out"
 work=$(mktemp -d "$out/.make-titles.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -42,6 +46,9 @@ encode 40 7000k "$work/title.mpg"
 encode 6 3000k "$work/second.mpg"
 encode 2 2000k "$work/menu.mpg"
 encode 4.52 3000k "$work/pal.mpg" pal
+encode 6 2500k "$work/three-1.mpg"
+encode 3 2500k "$work/three-2.mpg"
+encode 4 2500k "$work/three-3.mpg"
 
 cat >"$work/disc.xml" <<XML
 <dvdauthor dest="$work/dvd">
@@ -82,6 +89,36 @@ XML
 VIDEO_FORMAT=NTSC dvdauthor -x "$work/two.xml" >"$work/dvdauthor.log" 2>&1 ||
   { cat "$work/dvdauthor.log" >&2; exit 1; }
 
+cat >"$work/three.xml" <<XML
+<dvdauthor dest="$work/three">
+  <vmgm/>
+  <titleset>
+    <titles>
+      <pgc><vob file="$work/three-1.mpg" chapters="0,0:02,0:04"/></pgc>
+      <pgc><vob file="$work/three-2.mpg"/></pgc>
+      <pgc><vob file="$work/three-3.mpg" chapters="0,0:02"/></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=NTSC dvdauthor -x "$work/three.xml" >"$work/dvdauthor.log" 2>&1 ||
+  { cat "$work/dvdauthor.log" >&2; exit 1; }
+# The third title's chain plays its two cells swapped: their entries in the
+# cell playback and cell position tables change places.
+python3 - "$work/three/VIDEO_TS/VTS_01_0.IFO" <<'PY'
+import struct, sys
+path = sys.argv[1]
+ifo = bytearray(open(path, "rb").read())
+pgcit = struct.unpack_from(">I", ifo, 0xCC)[0] * 2048
+pgc = pgcit + struct.unpack_from(">I", ifo, pgcit + 8 + 2 * 8 + 4)[0]
+assert ifo[pgc + 3] == 2, "the third title should have two cells"
+for table, size in ((0xE8, 24), (0xEA, 4)):
+    at = pgc + struct.unpack_from(">H", ifo, pgc + table)[0]
+    ifo[at:at + 2 * size] = ifo[at + size:at + 2 * size] + ifo[at:at + size]
+open(path, "wb").write(ifo)
+PY
+cp "$work/three/VIDEO_TS/VTS_01_0.IFO" "$work/three/VIDEO_TS/VTS_01_0.BUP"
+
 vts="$work/dvd/VIDEO_TS"
 cp "$vts/VTS_01_1.VOB" "$work/title.vob"
 packs=$(($(stat -c %s "$work/title.vob") / 2048))
@@ -95,6 +132,6 @@ dd if="$work/title.vob" of="$vts/VTS_01_3.VOB" bs=2048 skip=$cut2 status=none
 genisoimage -quiet -dvd-video -udf -V PELLICOR_TEST -o "$work/dvd.iso" "$work/dvd" 2>"$work/iso.log" ||
   { cat "$work/iso.log" >&2; exit 1; }
 
-rm -rf "$out/dvd" "$out/title.vob" "$out/pal" "$out/two"
-mv "$work/dvd" "$work/title.vob" "$work/pal" "$work/two" "$out/"
+rm -rf "$out/dvd" "$out/title.vob" "$out/pal" "$out/two" "$out/three"
+mv "$work/dvd" "$work/title.vob" "$work/pal" "$work/two" "$work/three" "$out/"
 mv "$work/dvd.iso" "$out/dvd.iso"

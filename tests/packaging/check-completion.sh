@@ -53,9 +53,9 @@ cases='pellicor |repair scan list -h --help --version
 pellicor s|scan
 pellicor -|-h --help --version
 pellicor --|--help --version
-pellicor repair -|-h --help -q --quiet -v --verbose -f --force -o --output-dir -j --jobs --keep-partial --rescue --dvd --parts --part-size --menus --join --keep-clock --allow-gaps --salvage --json --progress --report --mapfile --mapfile-out --retries --time-limit
+pellicor repair -|-h --help -q --quiet -v --verbose -f --force -o --output-dir -j --jobs --keep-partial --rescue --dvd --parts --part-size --menus --join --keep-clock --allow-gaps --salvage --json --progress --report --mapfile --mapfile-out --retries --time-limit --titles --title --angle --decode
 pellicor repair --k|--keep-partial --keep-clock
-pellicor scan -|-h --help -q --quiet --json --rescue --menus --allow-gaps --salvage --ascii --progress --html --mapfile --mapfile-out --retries --time-limit
+pellicor scan -|-h --help -q --quiet --json --rescue --menus --allow-gaps --salvage --ascii --progress --html --mapfile --mapfile-out --retries --time-limit --decode
 pellicor repair --mapfile |-x.vob a.VOB b.vob notes.txt out sub
 pellicor scan --html=|-x.vob a.VOB b.vob notes.txt out sub
 pellicor list -|-h --help
