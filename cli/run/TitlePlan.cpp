@@ -141,14 +141,21 @@ static int CheckPartCount(const std::string &strName, int64_t llSize, int64_t ll
                                           "; give --part-size=" + std::to_string(llSmallest) + " or more");
 }
 
-int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTargetDir, const Options &options,
-                       std::vector<std::unique_ptr<BatchItem>> &vItems)
+int TitlePlan::OpenDisc(disc::Disc &disc, const std::string &strSource)
 {
-    disc::Disc disc;
     std::string strError;
     const disc::OpenFailure eFailure = disc.Open(strSource, strError);
     if (eFailure != disc::OPEN_OK)
         return Tell(eFailure == disc::OPEN_CANNOT_READ ? EXIT_SOURCE : EXIT_NOT_DISC, Printable(strError));
+    return EXIT_OK;
+}
+
+int TitlePlan::AddDisc(const std::string &strSource, const std::string &strTargetDir, const Options &options,
+                       std::vector<std::unique_ptr<BatchItem>> &vItems)
+{
+    disc::Disc disc;
+    if (const int nStatus = OpenDisc(disc, strSource))
+        return nStatus;
     const bool bRepair = !strTargetDir.empty();
     const bool bDvd = bRepair && options.bDvd;
     // Refused before anything is written: no half-made folder is left.

@@ -53,6 +53,8 @@ public:
     // Makes strTargetDir when it does not exist, and refuses one that is no
     // folder or lies inside strRoot, the disc read: EXIT_OK or the status told.
     static int PrepareTargetDir(const std::string &strTargetDir, const std::string &strRoot);
+    // Opens strSource as a disc: EXIT_OK, or why not told with its status.
+    static int OpenDisc(disc::Disc &disc, const std::string &strSource);
 
 private:
     // --dvd: every title set's pair kept, its VOB lengths read from it;

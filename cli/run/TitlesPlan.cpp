@@ -69,10 +69,8 @@ int TitlesPlan::AddTitles(const std::string &strSource, const std::string &strTa
                           std::vector<std::unique_ptr<BatchItem>> &vItems)
 {
     disc::Disc disc;
-    std::string strError;
-    const disc::OpenFailure eFailure = disc.Open(strSource, strError);
-    if (eFailure != disc::OPEN_OK)
-        return Tell(eFailure == disc::OPEN_CANNOT_READ ? EXIT_SOURCE : EXIT_NOT_DISC, Printable(strError));
+    if (const int nStatus = TitlePlan::OpenDisc(disc, strSource))
+        return nStatus;
     if (const int nStatus = TitlePlan::PrepareTargetDir(strTargetDir, disc.Root()))
         return nStatus;
     FileIdentity idSource = {};
