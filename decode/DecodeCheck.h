@@ -5,7 +5,7 @@
 // while the pictures are not (bit flips in payload), and a damaged picture
 // that others are predicted from spoils them too: the check counts those
 // up to the next picture that starts afresh. It links libavcodec, so only
-// the command and its tests link it, never the library.
+// the command loads it, and only for --decode, never the library.
 #ifndef PELLICOR_DECODE_DECODECHECK_H
 #define PELLICOR_DECODE_DECODECHECK_H
 
@@ -41,6 +41,18 @@ typedef std::function<int64_t(uint8_t *p, int64_t nLen, int64_t llOffset)> ReadA
 
 // False with strError set when the stream cannot be opened as one.
 bool DecodeStream(const ReadAt &read, int64_t llSize, DecodeResult &result, std::string &strError);
+
+// The check is a module of its own, which the command loads when a run
+// asks for it: libavcodec and libavformat bring some 130 shared libraries,
+// and loading them cost every run about 50 ms and 20 MiB before it read a
+// byte. The module's one exported symbol, PellicorDecode_Entry, gives
+// DecodeStream to a command built from the same sources (the version),
+// else nothing.
+typedef bool (*DecodeStreamFn)(const ReadAt &read, int64_t llSize, DecodeResult &result, std::string &strError);
+const int kDecodeModuleVersion = 1;
+const char *const kDecodeModuleName = "pellicor-decode.so";
+const char *const kDecodeModuleEntry = "PellicorDecode_Entry";
+typedef DecodeStreamFn (*DecodeModuleEntryFn)(int nVersion);
 
 } // namespace decode
 } // namespace pellicor

@@ -167,6 +167,19 @@ class DecodeTest(unittest.TestCase):
         self.assertRegex(out, r"\n  decoding: \d+ of \d+ pictures damaged, .* \(the source\)\n")
         self.assertRegex(out, r"\n  decoding: \d+ of \d+ pictures damaged, .* \(repaired\)\n")
 
+    def test_a_command_without_its_module_still_scans_and_says_why_it_cannot_decode(self):
+        # The check is loaded only for --decode, from beside the command or
+        # its folder of modules: a lone copy of the command has neither.
+        lone = os.path.join(self.dir, "lone")
+        os.makedirs(lone, exist_ok=True)
+        shutil.copy(BIN, lone)
+        p = subprocess.run([os.path.join(lone, os.path.basename(BIN)), "scan", "--decode", self.clean],
+                           capture_output=True, text=True)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIn("no damage, no clock discontinuity", p.stdout)
+        self.assertIn("decoding: not done: cannot decode " + self.clean + ": the decode check is not available "
+                      "(pellicor-decode.so is neither in " + lone + "/ nor in ", p.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -107,6 +107,7 @@ expect_cli=$(
   {
     docs pellicor
     echo usr/bin/pellicor
+    echo "usr/lib/$multiarch/pellicor/pellicor-decode.so"
     echo usr/share/bash-completion/completions/pellicor
     echo usr/share/pellicor/pellicor-scan.schema.json
     for page in pellicor pellicor-repair pellicor-scan pellicor-list; do echo "usr/share/man/man1/$page.1.gz"; done
@@ -156,6 +157,11 @@ got=$(/usr/bin/pellicor --version)
 /usr/bin/pellicor repair --quiet "$sample" "$work/run/installed.vob"
 cmp "$work/run/reference.vob" "$work/run/installed.vob"
 echo "repairs the sample as the built command does"
+# The decode check is a module the installed command must find in its own
+# folder of modules.
+decoded=$(/usr/bin/pellicor scan "$sample" --decode 2>&1) || true
+grep -q 'decoding: [0-9]' <<<"$decoded" || { echo "scan --decode: $decoded"; exit 1; }
+echo "loads the decode check"
 
 step "manual pages"
 export LC_ALL=C.UTF-8
