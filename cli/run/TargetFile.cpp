@@ -103,23 +103,28 @@ int TargetFile::OpenTemp(void *pThis)
 
 uint32_t TargetFile::WriteTemp(void *pThis, const void *pBuf, uint32_t nLen, int *pnError)
 {
-    return static_cast<TargetFile *>(pThis)->m_file.Write(pBuf, nLen, pnError);
+    return static_cast<TargetFile *>(pThis)->m_behind.Write(pBuf, nLen, pnError);
 }
 
 uint32_t TargetFile::CopyToTemp(void *pThis, int64_t llSourceOffset, uint32_t nLen, int *pnError)
 {
     TargetFile *pTarget = static_cast<TargetFile *>(pThis);
+    // The copy lands where the writes before it end.
+    *pnError = pTarget->m_behind.Drain();
+    if (*pnError != 0)
+        return 0;
     return pTarget->m_file.CopyFrom(*pTarget->m_pCopySource, llSourceOffset, nLen, pnError);
 }
 
 int TargetFile::CloseTemp(void *pThis)
 {
     TargetFile *pTarget = static_cast<TargetFile *>(pThis);
+    const int nWritten = pTarget->m_behind.Drain();
     // Before an existing file is replaced, the new one is on the disk: a
     // crash right after the rename then leaves one of the two whole.
     const int nSynced = pTarget->m_bReplacing ? pTarget->m_file.Sync() : 0;
     const int nClosed = pTarget->m_file.Close();
-    return nSynced != 0 ? nSynced : nClosed;
+    return nWritten != 0 ? nWritten : nSynced != 0 ? nSynced : nClosed;
 }
 
 void TargetFile::RemoveTempDir()
@@ -168,6 +173,7 @@ int TargetFile::Commit(bool bWholePacks, std::string &strMessage, long long *pll
 
 void TargetFile::Discard()
 {
+    m_behind.Drain();
     m_file.Close();
     if (!m_strTemp.empty()) {
         RemoveFile(m_strTemp);

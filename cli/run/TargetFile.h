@@ -15,6 +15,7 @@
 #include <string>
 
 #include "PellicorExt.h"
+#include "WriteBehind.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputFile.h"
 
@@ -69,6 +70,7 @@ private:
     std::string m_strTempDir;
     std::string m_strTemp;
     OutputFile m_file; // the temporary file while the engine writes it
+    WriteBehind m_behind{m_file};
     // An existing file is replaced: the new one is put on the disk first,
     // and takes the old one's access rights.
     bool m_bReplacing;
