@@ -72,6 +72,11 @@ def main(path):
     info = []
     for label, num, den in (("clean: repair time / cat copy time", ("clean", "repair"), ("clean", "cat-copy")),
                             ("clean: dd time / cat copy time", ("clean", "dd"), ("clean", "cat-copy")),
+                            ("copy: cp time / cat copy time", ("copy", "cp"), ("copy", "cat-copy")),
+                            ("copy: repair time / dd copy time", ("copy", "repair"), ("copy", "dd")),
+                            ("copy: repair time / cat>/dev/null", ("copy", "repair"), ("copy", "cat-null")),
+                            ("reflink: repair time / dd copy time", ("reflink", "repair"), ("reflink", "dd")),
+                            ("reflink: repair / cat>/dev/null time", ("reflink", "repair"), ("reflink", "cat-null")),
                             ("junk-front: repair / dd throughput", ("junk", "dd"), ("junk", "repair")),
                             ("4 dd at once / 1 dd alone", ("batch", "dd-j4"), ("batch", "dd-1")),
                             ("repair -j 4 / 4 dd at once", ("batch", "repair-j4"), ("batch", "dd-j4")),

@@ -121,6 +121,12 @@ one_round() { # CASE
       s=$(size "$d/one-clock.vob")
       run "$c" repair "$s" "$d/out-repair.vob" $R "$d/one-clock.vob" "$d/out-repair.vob"
       run "$c" cat-copy "$s" "=$d/out-cat.vob" cat "$d/one-clock.vob"
+      # cat and cp hand the copy to the kernel; dd copies the bytes
+      # through a buffer, and cat >/dev/null only reads them, as the
+      # repair at least must.
+      run "$c" cp "$s" "$d/out-cp.vob" cp "$d/one-clock.vob" "$d/out-cp.vob"
+      run "$c" dd "$s" "$d/out-dd.vob" dd if="$d/one-clock.vob" of="$d/out-dd.vob" bs=256k status=none
+      run "$c" cat-null "$s" - cat "$d/one-clock.vob"
       if [ "$c" = reflink ] && [ ! -e "$dir/reflink-space" ]; then
         rm -f "$d"/out-*.vob; sync
         local before after
@@ -205,7 +211,7 @@ for c in $cases; do
   echo "case $c ..." >&2
   for _ in $(seq "$runs"); do one_round "$c"; done
 done
-rm -rf "$out"
+rm -rf "$out" "$dir"/out-*.vob
 if [ -n "$reflink_dir" ]; then
   rm -f "$reflink_dir"/out-*.vob "$reflink_dir/one-clock.vob"
   cleanup_reflink
