@@ -54,6 +54,7 @@ bool RepairRun::Start()
     observer.pfnDiscontinuity = &RepairRun::OnDiscontinuity;
     observer.pfnSalvage = &RepairRun::OnSalvage;
     observer.pfnClockMark = &RepairRun::OnClockMark;
+    observer.pfnRunEnded = &RepairRun::OnRunEnded;
     settings.pObserver = &observer;
     PellicorExt_Configure(m_hJob, &settings);
     SetProcPercRange(m_hJob, 0, kProgressHigh);
@@ -65,8 +66,8 @@ bool RepairRun::Start()
 bool RepairRun::HasEnded() const
 {
     // DONE ends every run that reached the copy; one that failed before it
-    // sends nothing, and then only the worker's end tells.
-    return m_bDone.load() || PellicorExt_HasRunEnded(m_hJob);
+    // sends nothing, and then its end notice tells, or the worker's end.
+    return m_bDone.load() || m_bEnded.load() || PellicorExt_HasRunEnded(m_hJob);
 }
 
 void RepairRun::Stop()
@@ -120,6 +121,14 @@ const RunResult &RepairRun::Finish()
     }
     m_result.bRecordsLost = m_bRecordsLost;
     return m_result;
+}
+
+void RepairRun::OnRunEnded(void *pThis)
+{
+    // A run that fails before the copy, as a search that finds no cell,
+    // ends at once rather than at the display's next refresh.
+    static_cast<RepairRun *>(pThis)->m_bEnded.store(true);
+    WakeMainThread();
 }
 
 int32_t PELLICOR_CALL RepairRun::OnEvent(uint32_t nEvent, int64_t, uint32_t, void *pUserData)

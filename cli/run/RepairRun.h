@@ -110,6 +110,7 @@ private:
     static void WriteLabelledLine(void *pThis, const char *pszLine);
     static void OnSalvage(void *pThis, int64_t llOffset, int32_t nKind);
     static void OnClockMark(void *pThis, const PellicorExtClockMark *pMark);
+    static void OnRunEnded(void *pThis);
 
     SourceFile &m_source;
     TargetFile *m_pTarget;
@@ -117,6 +118,7 @@ private:
     std::string m_strLabel;
     PELLICOR_HANDLE m_hJob;
     std::atomic<bool> m_bDone;
+    std::atomic<bool> m_bEnded{false}; // the engine's last act is told
     bool m_bFinished;
     bool m_bRecordsLost;
     RunResult m_result;

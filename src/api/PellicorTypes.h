@@ -130,6 +130,11 @@ typedef struct PellicorExtObserver {
      * which after a byte slip may be up to the next navigation pack later
      * than the calls above for the same bytes. */
     void (*pfnPlaced)(void *pContext, int64_t llSourceOffset, int64_t llSector, int32_t nCount, int32_t nKind);
+    /* Told once, the run's last act, whatever its end: its result code,
+     * statistics and last error are then final (REPAIR_EVENT_DONE comes
+     * only to runs that reached the copy). PellicorExt_HasRunEnded may
+     * still say 0 for a moment, until the worker has returned. */
+    void (*pfnRunEnded)(void *pContext);
 } PellicorExtObserver;
 
 /* What the layout keeper did at a sector. */

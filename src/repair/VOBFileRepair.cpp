@@ -137,6 +137,9 @@ void CVOBFileRepair::Run()
     // the end of the target.
     if (m_run.m_pDstFile && m_run.m_pDstFile->Close() != 0)
         SetFileError(PELLICOR_EXT_STAGE_CLOSE_TARGET);
+    const PellicorExtObserver &observer = m_run.m_settings.observer;
+    if (observer.pfnRunEnded)
+        observer.pfnRunEnded(observer.pContext);
 }
 
 void CVOBFileRepair::Prepare()

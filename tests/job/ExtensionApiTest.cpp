@@ -4,6 +4,7 @@
 // the diagnostic sink, the run's end, and when settings are taken.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -539,6 +540,42 @@ TEST(ExtensionApi, RunEndIsToldWithoutWaiting)
     WaitFor([h] { return PellicorExt_HasRunEnded(h) == 1; });
     EXPECT_EQ(GetRetCode(h), REPAIR_OK);
     Pellicor_Uninit(h);
+}
+
+// The end notice reaches runs that fail before the copy, which send no
+// REPAIR_EVENT_DONE, as well as those that copy: once each.
+TEST(ExtensionApi, EveryRunTellsItsEndOnce)
+{
+    struct Case {
+        const char *pszWhat;
+        std::vector<uint8_t> bytes;
+        int32_t nCode;
+    };
+    const Case cases[] = {{"clean", CleanStream(50), REPAIR_OK},
+                          {"no cell", std::vector<uint8_t>(200 * 2048, 0x5a), REPAIR_E_NO_CELL},
+                          {"empty", std::vector<uint8_t>(), REPAIR_E_NO_CELL}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        MemorySource source;
+        source.bytes = c.bytes;
+        std::atomic<int> nEnded(0);
+        PellicorExtObserver observer = {};
+        observer.pContext = &nEnded;
+        observer.pfnRunEnded = [](void *p) { ++*static_cast<std::atomic<int> *>(p); };
+        PELLICOR_HANDLE h = Pellicor_Init(nullptr, nullptr);
+        PellicorExtSettings settings = QuietSettings();
+        const PellicorExtSource src = source.Ops();
+        settings.pSource = &src;
+        settings.bDryRun = 1;
+        settings.pObserver = &observer;
+        PellicorExt_Configure(h, &settings);
+        StartRepair(h);
+        WaitFor([&nEnded] { return nEnded.load() > 0; });
+        WaitFor([h] { return PellicorExt_HasRunEnded(h) == 1; });
+        EXPECT_EQ(CodeName(GetRetCode(h)), CodeName(c.nCode));
+        EXPECT_EQ(nEnded.load(), 1);
+        Pellicor_Uninit(h);
+    }
 }
 
 } // namespace
