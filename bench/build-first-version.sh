@@ -13,5 +13,5 @@ dir=${1:-$root/build/first-version}
 if [ ! -d "$dir" ]; then
   git -C "$root" worktree add --detach "$dir" "$first" >&2
 fi
-(cd "$dir" && cmake --preset native >/dev/null && cmake --build --preset native -j6 --target pellicor >&2)
+(cd "$dir" && cmake --preset native >/dev/null && cmake --build --preset native -j6 --target pellicor_cli >&2)
 echo "$dir/build/native/cli/pellicor"
