@@ -184,6 +184,11 @@ one_round() { # CASE
   esac
 }
 
+case " $cases " in
+  *" search "*) [ -x "${PELLICOR_FIRST:-}" ] || { echo "the search case needs PELLICOR_FIRST (bench/build-first-version.sh)" >&2; exit 1; } ;;
+esac
+# The reflink case's file system: its own image and folder each run, taken
+# down however the script ends.
 reflink_dir=
 cleanup_reflink() { :; }
 case " $cases " in
@@ -192,18 +197,19 @@ case " $cases " in
       "") echo "the reflink case needs BENCH_REFLINK (1, or a folder on btrfs or XFS): skipped" >&2
           cases=${cases/reflink/} ;;
       1) reflink_dir=$(mktemp -d "$dir/reflink.XXXXXX")
-         truncate -s 3G "$dir/reflink.img"
-         mkfs.xfs -q -f -m reflink=1 "$dir/reflink.img"
-         mount -o loop "$dir/reflink.img" "$reflink_dir"
-         cleanup_reflink() { umount "$reflink_dir" && rmdir "$reflink_dir" && rm -f "$dir/reflink.img"; }
+         cleanup_reflink() {
+           if mountpoint -q "$reflink_dir"; then umount "$reflink_dir" || return 0; fi
+           rmdir "$reflink_dir"; rm -f "$reflink_dir.img"
+         }
+         trap 'cleanup_reflink; rm -f "$results" "$dir/timing.$$"' EXIT
+         truncate -s 3G "$reflink_dir.img"
+         mkfs.xfs -q -f -m reflink=1 "$reflink_dir.img"
+         mount -o loop "$reflink_dir.img" "$reflink_dir"
          cp "$dir/one-clock.vob" "$reflink_dir/" ;;
       *) reflink_dir=$BENCH_REFLINK
          cp "$dir/one-clock.vob" "$reflink_dir/" ;;
     esac
     rm -f "$dir/reflink-space" ;;
-esac
-case " $cases " in
-  *" search "*) [ -x "${PELLICOR_FIRST:-}" ] || { echo "the search case needs PELLICOR_FIRST (bench/build-first-version.sh)" >&2; exit 1; } ;;
 esac
 echo "repair command: $PELLICOR" >&2
 echo "inputs: $dir, $runs rounds" >&2
@@ -214,7 +220,6 @@ done
 rm -rf "$out" "$dir"/out-*.vob
 if [ -n "$reflink_dir" ]; then
   rm -f "$reflink_dir"/out-*.vob "$reflink_dir/one-clock.vob"
-  cleanup_reflink
 fi
 [ ! -e "$dir/reflink-space" ] || cat "$dir/reflink-space"
 python3 "$here/report.py" "$results"
