@@ -74,9 +74,20 @@ int PartsTarget::OpenParts(void *pThis)
     PartsTarget *p = static_cast<PartsTarget *>(pThis);
     if (p->m_vParts.empty())
         return EINVAL;
+    p->ExpectLastPart();
     p->m_current = p->m_vParts.back()->Ops();
     p->m_llInPart = 0;
     return p->m_current.pfnOpen(p->m_current.pContext);
+}
+
+void PartsTarget::ExpectLastPart()
+{
+    // Every part before the last was filled to its limit.
+    int64_t llLeft = ExpectedSize();
+    for (size_t n = 0; n + 1 < m_vParts.size(); ++n)
+        llLeft -= LimitOf(n);
+    const int64_t llLimit = LimitOf(m_vParts.size() - 1);
+    m_vParts.back()->SetExpectedSize(llLeft <= 0 ? 0 : llLeft < llLimit ? llLeft : llLimit);
 }
 
 int PartsTarget::BeginPart()
@@ -88,6 +99,7 @@ int PartsTarget::BeginPart()
     m_vParts.emplace_back(new TargetFile(PartPath(m_vParts.size() + 1), m_bForcePart));
     if (m_vParts.back()->Create(m_idSource, m_strSourceName, strMessage) != EXIT_OK)
         return EEXIST;
+    ExpectLastPart();
     m_current = m_vParts.back()->Ops();
     m_llInPart = 0;
     return m_current.pfnOpen(m_current.pContext);

@@ -46,6 +46,8 @@ private:
     int BeginPart();
     // The most part nPart (from 0) may hold.
     int64_t LimitOf(size_t nPart) const;
+    // The last part made is given its share of the expected bytes.
+    void ExpectLastPart();
 
     std::string m_strStem;
     int64_t m_llLimit;

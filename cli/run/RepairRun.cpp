@@ -43,6 +43,7 @@ bool RepairRun::Start()
     PellicorExtTarget target = {};
     if (m_pTarget) {
         m_pTarget->SetCopySource(m_source.PlainFile());
+        m_pTarget->SetExpectedSize(m_source.Size());
         target = m_pTarget->Ops();
         settings.pTarget = &target;
     } else {

@@ -98,7 +98,10 @@ int TargetFile::OpenTemp(void *pThis)
 {
     TargetFile *pTarget = static_cast<TargetFile *>(pThis);
     // Nobody else can reach the private folder: the name is new.
-    return pTarget->m_file.Create(pTarget->m_strTemp);
+    const int nError = pTarget->m_file.Create(pTarget->m_strTemp);
+    if (nError == 0)
+        pTarget->m_file.Reserve(pTarget->m_llExpectedSize, pTarget->m_pCopySource);
+    return nError;
 }
 
 uint32_t TargetFile::WriteTemp(void *pThis, const void *pBuf, uint32_t nLen, int *pnError)

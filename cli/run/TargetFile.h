@@ -46,6 +46,10 @@ public:
     // The plain file the engine reads, or NULL; valid while this object's
     // operations are in use.
     void SetCopySource(const InputFile *pSource) { m_pCopySource = pSource; }
+    // About how many bytes the engine will write, at most; room for them
+    // is set aside when the file is made (0: none).
+    void SetExpectedSize(int64_t llBytes) { m_llExpectedSize = llBytes; }
+    int64_t ExpectedSize() const { return m_llExpectedSize; }
 
     // Gives the temporary file the target's name. With bWholePacks the file
     // is first cut to a multiple of 2048 bytes. Returns an exit status; sets
@@ -76,6 +80,7 @@ private:
     bool m_bReplacing;
     intptr_t m_nHold; // the temporary folder, held while this run lives
     const InputFile *m_pCopySource = nullptr;
+    int64_t m_llExpectedSize = 0;
 };
 
 } // namespace cli

@@ -548,6 +548,17 @@ class SafetyTest(Dir):
                                  "that was killed\n"))
         self.assertEqual(self.listing(), [".out.vob.pellicor-Live00", "in.vob", "out.vob"])
 
+    def test_the_target_takes_no_room_past_its_bytes(self):
+        # Room for the whole source is set aside as the target is made; a
+        # megabyte of junk before the first cell is never written, and its
+        # room must be given back.
+        write(self.path("junk-first.vob"), b"\0" * (1 << 20) + read(SAMPLE))
+        self.assertEqual(run(["repair", "-q", "junk-first.vob", "out.vob"], cwd=self.dir), (0, "", ""))
+        self.assertEqual(run(["repair", "-q", SAMPLE, "plain.vob"], cwd=self.dir), (0, "", ""))
+        self.assertEqual(read(self.path("out.vob")), read(self.path("plain.vob")))
+        st = os.stat(self.path("out.vob"))
+        self.assertLess(st.st_blocks * 512, st.st_size + (256 << 10))
+
     def test_failed_run_leaves_an_existing_target_alone(self):
         write(self.path("junk.vob"), b"\0" * 100000)
         write(self.path("out.vob"), b"old")

@@ -18,6 +18,7 @@ int OutputFile::Create(const std::string &strPath)
         return errno;
     m_nHandle = nFd;
     m_nCopyWay = -1;
+    m_bReserved = false;
     return 0;
 }
 
@@ -83,6 +84,15 @@ uint32_t OutputFile::CopyFrom(const InputFile &source, int64_t llOffset, uint32_
     return nDone;
 }
 
+void OutputFile::Reserve(int64_t llBytes, const InputFile *pShareWith)
+{
+    if (m_nHandle < 0 || llBytes <= 0 || (pShareWith && SharesExtents(int(pShareWith->m_nHandle), int(m_nHandle))))
+        return;
+    // The size stays what is written: a run cut short leaves no zeros past
+    // its last pack.
+    m_bReserved = fallocate(int(m_nHandle), FALLOC_FL_KEEP_SIZE, 0, off_t(llBytes)) == 0;
+}
+
 int OutputFile::Sync()
 {
     return m_nHandle >= 0 && fsync(int(m_nHandle)) != 0 ? errno : 0;
@@ -92,6 +102,12 @@ int OutputFile::Close()
 {
     if (m_nHandle < 0)
         return 0;
+    // Room set aside and not written goes back: cut at the file's own size.
+    struct stat st;
+    if (m_bReserved && fstat(int(m_nHandle), &st) == 0 && ftruncate(int(m_nHandle), st.st_size) != 0) {
+        // The room stays taken until the file goes; its bytes are whole.
+    }
+    m_bReserved = false;
     const int nResult = close(int(m_nHandle));
     m_nHandle = -1;
     return nResult != 0 && errno != EINTR ? errno : 0;

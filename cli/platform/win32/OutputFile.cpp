@@ -48,6 +48,12 @@ uint32_t OutputFile::CopyFrom(const InputFile &, int64_t, uint32_t, int *pnError
     return 0;
 }
 
+void OutputFile::Reserve(int64_t, const InputFile *)
+{
+    // Not asked of NTFS yet: whether it gives back an allocation past the
+    // end at close is not something the tests under Wine can tell.
+}
+
 int OutputFile::Sync()
 {
     return m_nHandle != -1 && !FlushFileBuffers(reinterpret_cast<HANDLE>(m_nHandle)) ? int(GetLastError()) : 0;
