@@ -204,7 +204,7 @@ static int Repair(const Options &options, MachineProgress &progress, int argc, c
     const int nRunStatus = titles.Finish(plan.Finish(nBatchStatus, options.bAllowGaps), settings.strCommandLine);
     const int nStatus = options.strMapPage.empty() ? nRunStatus : WriteMapPage(options.strMapPage, vItems, nRunStatus);
     if (bJson)
-        PrintJsonDocument(vJson);
+        PrintJsonDocument(vJson, plan.WrittenDisc() ? DiscOutcomeJson(*plan.WrittenDisc()) : std::string());
     return nStatus;
 }
 

@@ -366,5 +366,11 @@ FileReport MakeFileReport(const BatchItem &item, bool bRepair)
     return report;
 }
 
+int64_t BytesPastLayout(const FileReport &report)
+{
+    const int64_t llKept = report.layout.llSectors * 2048;
+    return report.layout.llSectors > 0 && report.llSize > llKept ? report.llSize - llKept : 0;
+}
+
 } // namespace cli
 } // namespace pellicor

@@ -101,6 +101,9 @@ struct FileReport {
 // item's report; bRepair: the item was a repair (its target and packs
 // written go into the result).
 FileReport MakeFileReport(const BatchItem &item, bool bRepair);
+// Every sector kept in its place: the bytes of the source past the sectors
+// its IFO gives, which the copy left out as damage; 0 otherwise.
+int64_t BytesPastLayout(const FileReport &report);
 
 } // namespace cli
 } // namespace pellicor

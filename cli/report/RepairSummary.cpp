@@ -46,6 +46,10 @@ void PrintRepairSummary(const FileReport &r, bool bRescue, bool bSalvage)
     std::printf("  passed over as damage:  %lld bytes (%lld before the first cell, %lld between packs, %lld at the "
                 "end)\n",
                 llLead + llBetween + llTail, llLead, llBetween, llTail);
+    // A file that grew past what its IFO gives: a player never reads there.
+    if (const int64_t llPast = BytesPastLayout(r))
+        std::printf("  past the IFO's end:     %lld bytes of those, after the %lld sectors it gives the set\n",
+                    static_cast<long long>(llPast), static_cast<long long>(r.layout.llSectors));
     if (!r.vMissing.empty())
         std::printf("  missing from the source: %lld bytes in %zu place%s, lost about %.1f s\n",
                     static_cast<long long>(TotalLength(r.vMissing, DAMAGE_MISSING)), r.vMissing.size(),

@@ -13,7 +13,7 @@ namespace pellicor {
 namespace cli {
 
 // The version of the document: one more for each addition.
-static const int kSchema = 3;
+static const int kSchema = 4;
 
 static std::string Place(const TitlePlace &place)
 {
@@ -98,6 +98,11 @@ std::string FileReportJson(const FileReport &r, bool bSalvage)
     }
     s += "]" + MissingJson(r.vMissing);
     s += NavigationJson(r);
+    if (r.layout.llSectors > 0)
+        s += ",\n     \"layout\": {\"sectors\": " + JsonNumber(r.layout.llSectors) +
+             ", \"padding_packs\": " + JsonNumber(r.layout.llPaddingPacks) +
+             ", \"packs_left_out\": " + JsonNumber(r.layout.llPacksDropped) +
+             ", \"bytes_past_ifo_end\": " + JsonNumber(BytesPastLayout(r)) + "}";
     if (bSalvage)
         s += ",\n     \"salvage\": " + SalvageJson(r);
     if (r.bHasResult)
@@ -107,13 +112,16 @@ std::string FileReportJson(const FileReport &r, bool bSalvage)
     return s + "}";
 }
 
-void PrintJsonDocument(const std::vector<std::string> &vRecords)
+void PrintJsonDocument(const std::vector<std::string> &vRecords, const std::string &strDisc)
 {
     // SCR values count ticks of the 90 kHz system clock; times are seconds.
     std::printf("{\"schema\": %d, \"time_base\": \"1/90000\", \"files\": [\n", kSchema);
     for (size_t i = 0; i < vRecords.size(); ++i)
         std::printf("%s%s\n", vRecords[i].c_str(), i + 1 < vRecords.size() ? "," : "");
-    std::printf("]}\n");
+    if (strDisc.empty())
+        std::printf("]}\n");
+    else
+        std::printf("],\n \"disc\": %s}\n", strDisc.c_str());
 }
 
 } // namespace cli

@@ -15,8 +15,9 @@ namespace cli {
 // One file's record; with bSalvage its "salvage" object too, and a repair's
 // report its "result".
 std::string FileReportJson(const FileReport &report, bool bSalvage);
-// The whole document around the records.
-void PrintJsonDocument(const std::vector<std::string> &vRecords);
+// The whole document around the records; strDisc, where not empty, is its
+// "disc" (repair --dvd).
+void PrintJsonDocument(const std::vector<std::string> &vRecords, const std::string &strDisc = std::string());
 
 } // namespace cli
 } // namespace pellicor

@@ -344,28 +344,29 @@ int TitlePlan::WriteNavigation(int nStatus, bool bQuiet)
     std::vector<disc::NavMendOutcome> vMends;
     if (!disc::MendNavigation(m_strVideoTs, vMends, strError))
         return Tell(EXIT_WRITE, Printable(strError));
-    if (bQuiet)
-        return EXIT_OK;
-    std::printf("%s: written to play as the disc\n", Printable(m_strVideoTs).c_str());
+    m_disc = DiscOutcome();
+    m_disc.strVideoTs = m_strVideoTs;
     for (const disc::IfoChoice &choice : m_vPairs) {
         const disc::IfoPairOutcome &pair = choice.outcome;
-        const std::string strIfo = disc::InfoFileName(pair.nTitleSet, false);
-        const std::string strBup = disc::InfoFileName(pair.nTitleSet, true);
-        if (!pair.bIdentical)
-            std::printf("  %s and %s: both written from %s, the other was %s\n", strIfo.c_str(), strBup.c_str(),
-                        (pair.bKeptBackup ? strBup : strIfo).c_str(),
-                        (pair.bKeptBackup ? pair.bIfoRead : pair.bBupRead) ? "damaged" : "missing");
+        DiscInfoPair p;
+        p.strIfo = disc::InfoFileName(pair.nTitleSet, false);
+        p.strBup = disc::InfoFileName(pair.nTitleSet, true);
+        p.bIdentical = pair.bIdentical;
+        p.bFromBackup = pair.bKeptBackup;
+        p.bOtherDamaged = pair.bKeptBackup ? pair.bIfoRead : pair.bBupRead;
+        m_disc.vPairs.push_back(p);
     }
     for (const disc::NavMendOutcome &mend : vMends) {
-        int64_t llMade = 0;
+        DiscNavStream n;
+        n.strStream = mend.strStream;
+        n.llVobus = mend.report.llVobus;
         for (const disc::NavFix &fix : mend.report.vFixes)
-            llMade += (fix.nFaults & disc::NAV_FAULT_ABSENT) != 0;
-        const int64_t llMended = int64_t(mend.report.vFixes.size()) - llMade;
-        std::printf("  %s: %lld VOBUs, NAV packs %s\n", mend.strStream.c_str(), (long long)mend.report.llVobus,
-                    mend.report.vFixes.empty()
-                        ? "all intact"
-                        : (std::to_string(llMended) + " mended, " + std::to_string(llMade) + " made").c_str());
+            ++((fix.nFaults & disc::NAV_FAULT_ABSENT) != 0 ? n.llMade : n.llMended);
+        m_disc.vStreams.push_back(n);
     }
+    m_bDiscWritten = true;
+    if (!bQuiet)
+        PrintDiscOutcome(m_disc);
     return EXIT_OK;
 }
 

@@ -18,6 +18,7 @@
 #include "Stream.h"
 #include "VobExtents.h"
 #include "commands/Options.h"
+#include "report/DiscReport.h"
 
 namespace pellicor {
 namespace cli {
@@ -49,6 +50,8 @@ public:
     // them and the navigation pass over them, what it did told on stdout
     // unless bQuiet. The status: nStatus, or why they could not be written.
     int WriteNavigation(int nStatus, bool bQuiet);
+    // What WriteNavigation did, once it has succeeded; else nullptr.
+    const DiscOutcome *WrittenDisc() const { return m_bDiscWritten ? &m_disc : nullptr; }
 
     // Makes strTargetDir when it does not exist, and refuses one that is no
     // folder or lies inside strRoot, the disc read: EXIT_OK or the status told.
@@ -73,6 +76,8 @@ private:
     std::string m_strVideoTs;
     std::vector<disc::IfoChoice> m_vPairs;
     std::map<int, disc::VobExtents> m_mExtents;
+    DiscOutcome m_disc;
+    bool m_bDiscWritten = false;
 };
 
 } // namespace cli

@@ -905,7 +905,7 @@ class ScanTest(Dir):
         cases.append("joined.vob")
         status, doc, err = self.scan_json(*(cases + ["junk.vob", "missing.vob"]))
         self.assertEqual(status, 3)
-        self.assertEqual(doc["schema"], 3)
+        self.assertEqual(doc["schema"], 4)
         self.assertEqual([f["file"] for f in doc["files"]], cases + ["junk.vob", "missing.vob"])
         self.assertEqual(err.count("\n"), 2)
         for entry, name in zip(doc["files"], cases):

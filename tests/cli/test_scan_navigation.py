@@ -181,6 +181,38 @@ class NavigationScan(test_map.MapCase):
         doc["files"][0]["navigation"] = []
         self.assertRaises(jsonschema.ValidationError, jsonschema.validate, doc, cli.SCAN_SCHEMA)
 
+    def test_repair_dvd_tells_the_layout_and_the_disc_in_the_text_and_the_json(self):
+        # A cell's first NAV pack lost, VTS_02's IFO broken (its BUP whole),
+        # and VTS_01's file grown by 50 sectors past what its IFO gives.
+        def grow(video_ts):
+            with open(os.path.join(video_ts, "VTS_01_1.VOB"), "ab") as f:
+                f.write(bytes(50 * PACK))
+        folder = self.damaged_copy([zero_sectors("VTS_01_1.VOB", 975), zero_header("VTS_02_0.IFO"), grow])
+        status, out, err = cli.run(["repair", "--dvd", "--json", folder, "json"], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        doc = cli.scan_report(out)
+        records = {os.path.basename(f["result"]["target"]): f for f in doc["files"]}
+        self.assertEqual(records["VTS_01_*.VOB"]["layout"],
+                         {"sectors": 2002, "padding_packs": 1, "packs_left_out": 0, "bytes_past_ifo_end": 50 * PACK})
+        self.assertEqual(records["VTS_02_*.VOB"]["layout"]["bytes_past_ifo_end"], 0)
+        status, text, err = cli.run(["repair", "--dvd", folder, "text"], cwd=self.dir)
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn(f"\n  past the IFO's end:     {50 * PACK} bytes of those, after the 2002 sectors it gives the "
+                      "set\n", text)
+        self.assertEqual(text.count("past the IFO's end"), 1)
+        disc = doc["disc"]
+        self.assertEqual(disc["video_ts"], os.path.join("json", "VIDEO_TS"))
+        self.assertEqual({f["ifo"]: (f["written_from"], f["other"]) for f in disc["info_files"]},
+                         {"VIDEO_TS.IFO": ("both", None), "VTS_01_0.IFO": ("both", None),
+                          "VTS_02_0.IFO": ("bup", "damaged")})
+        # The JSON's counts are the text's.
+        for n in disc["navigation_pass"]:
+            packs = ("all intact" if n["nav_packs_mended"] + n["nav_packs_made"] == 0 else
+                     f"{n['nav_packs_mended']} mended, {n['nav_packs_made']} made")
+            self.assertIn(f"\n  {n['stream']}: {n['vobus']} VOBUs, NAV packs {packs}\n", text)
+        self.assertEqual([n["stream"] for n in disc["navigation_pass"]], ["VIDEO_TS", "VTS_01", "VTS_02"])
+        self.assertEqual([n["nav_packs_made"] for n in disc["navigation_pass"]], [0, 1, 0])
+
 
 if __name__ == "__main__":
     unittest.main()
