@@ -11,7 +11,7 @@
 #   (a unit), python/ (the Python module), README.txt, LICENSE.txt,
 #   THIRD-PARTY.txt (notices of the run-time parts linked into the DLL
 #   and the command, and of libdvdread in the command), COPYING-GPL-2.0.txt
-# Elsewhere (LIBDIR: lib, or lib/<multiarch> on Debian, see Packaging.cmake):
+# Elsewhere (LIBDIR: lib, or lib/<multiarch> on Debian, see InstallDirs.cmake):
 #   LIBDIR/libpellicor.so*, include/pellicor.h, the CMake package
 #   Pellicor (imported target Pellicor::pellicor), LIBDIR/pkgconfig/pellicor.pc;
 #   the command and its pages and completion with it.

@@ -11,13 +11,7 @@ if(WIN32)
   return()
 endif()
 
-# Debian's multiarch library folder (lib/x86_64-linux-gnu) whatever the
-# prefix: GNUInstallDirs picks it only for /usr, and the packages and
-# `cmake --install --prefix` should lay the library out alike.
-if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version)
-  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (LIBDIR)")
-endif()
-include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallDirs.cmake)
 
 set(PELLICOR_PACKAGE_MAINTAINER "Pellicor developers <pellicor@example.org>"
   CACHE STRING "Maintainer field of the Debian packages")
