@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "WriteBehind.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace pellicor {
@@ -11,6 +12,27 @@ namespace cli {
 // within the noise; with a single block each side waits on the other.
 static const uint32_t kBlockSize = 256 * 1024;
 static const int kMaxBlocks = 4;
+
+// One target at a time writes behind. Several repairs side by side already
+// overlap one's reading with another's writing, and measured no faster
+// with a thread and a megabyte each, which five targets at once take past
+// the command's memory bound.
+static std::atomic<bool> g_bBehindInUse(false);
+
+bool WriteBehind::Claim()
+{
+    bool bFree = false;
+    m_bClaimed = g_bBehindInUse.compare_exchange_strong(bFree, true);
+    return m_bClaimed;
+}
+
+void WriteBehind::Release()
+{
+    if (m_bClaimed) {
+        m_bClaimed = false;
+        g_bBehindInUse.store(false);
+    }
+}
 
 bool WriteBehind::Start()
 {
@@ -74,10 +96,16 @@ uint32_t WriteBehind::Write(const void *pBuf, uint32_t nLen, int *pnError) noexc
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_filling.pData) {
         // The first write, or the first after a drain: one block and the
-        // thread, or the plain write where either cannot be had.
+        // thread, or the plain write where either cannot be had, or
+        // another target writes behind.
         lock.unlock();
+        if (!m_bClaimed && !Claim()) {
+            m_bNoThread = true;
+            return m_file.Write(pBuf, nLen, pnError);
+        }
         m_filling.pData.reset(new (std::nothrow) uint8_t[kBlockSize]);
         if (!m_filling.pData || (!m_thread.joinable() && !Start())) {
+            Release();
             m_bNoThread = true;
             m_filling = Block();
             return m_file.Write(pBuf, nLen, pnError);
@@ -130,6 +158,7 @@ int WriteBehind::Drain() noexcept
     const int nError = m_nError;
     m_nError = 0;
     m_bNoThread = false;
+    Release();
     return nError;
 }
 

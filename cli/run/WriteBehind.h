@@ -30,7 +30,8 @@ public:
 
     // Takes nLen bytes to be written after those taken before: nLen, or 0
     // with the error number in *pnError once a write has failed. Where no
-    // thread can be had, writes them itself.
+    // thread can be had, or another target writes behind, writes them
+    // itself.
     uint32_t Write(const void *pBuf, uint32_t nLen, int *pnError) noexcept;
     // Waits until every byte taken is in the file, and ends the thread: 0,
     // or the error number of the first write that failed (once; the next
@@ -44,6 +45,9 @@ private:
     // for the thread to free one when all are in use.
     void HandOver(std::unique_lock<std::mutex> &lock);
     bool Start();
+    // Takes the process's one write-behind, if no other target holds it.
+    bool Claim();
+    void Release();
 
     struct Block {
         std::unique_ptr<uint8_t[]> pData;
@@ -61,6 +65,7 @@ private:
     int m_nError = 0;
     bool m_bStop = false;
     bool m_bNoThread = false;
+    bool m_bClaimed = false; // this target holds the process's write-behind
     std::thread m_thread;
 };
 
