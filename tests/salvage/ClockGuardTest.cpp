@@ -3,6 +3,7 @@
 // before the re-stamping of the plain copy uses them.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "JobRun.h"
@@ -47,20 +48,24 @@ int64_t PtsOf(const Bytes &p)
 
 TEST(ClockGuard, SetsAnScrOutOfOrderWithAgreeingNeighboursToFollowTheOneBefore)
 {
-    // Pack 2's SCR lost a high bit; packs 1 and 3 agree.
-    for (int64_t llDamaged : {int64_t(1000292) + (int64_t(1) << 30), int64_t(1000292) - (int64_t(1) << 19)}) {
-        SCOPED_TRACE(llDamaged);
-        std::vector<Bytes> packs = {Pack(1000000), Pack(1000146), Pack(llDamaged), Pack(1000438), Pack(1000584)};
-        ClockGuard g;
-        const std::vector<GuardReport> r = KeepAll(g, packs);
-        // The first pack starts the clock, as the plain copy has it; no other
-        // discontinuity, and the offset stays.
-        EXPECT_TRUE(r[0].bDiscontinuity);
-        const int64_t llOffset = g.Offset();
-        for (size_t i = 1; i < packs.size(); ++i) {
-            EXPECT_FALSE(r[i].bDiscontinuity) << i;
-            EXPECT_EQ(r[i].bScrCorrected, i == 2) << i;
-            EXPECT_EQ(ReadScr(packs[i].data()), 1000000 + 146 * int64_t(i) + llOffset);
+    // Pack 2's SCR lost a high bit; packs 1 and 3 agree, one pack apart or
+    // as far as a muxer's start leaves them (0.46 s).
+    for (int64_t llGap : {int64_t(0), int64_t(41205)}) {
+        for (int64_t llDamaged : {int64_t(1000292) + (int64_t(1) << 30), int64_t(1000292) - (int64_t(1) << 19)}) {
+            SCOPED_TRACE(std::to_string(llGap) + ", " + std::to_string(llDamaged));
+            std::vector<Bytes> packs = {Pack(1000000), Pack(1000146), Pack(llDamaged), Pack(1000438 + llGap),
+                                        Pack(1000584 + llGap)};
+            ClockGuard g;
+            const std::vector<GuardReport> r = KeepAll(g, packs);
+            // The first pack starts the clock, as the plain copy has it; no
+            // other discontinuity, and the offset stays.
+            EXPECT_TRUE(r[0].bDiscontinuity);
+            const int64_t llOffset = g.Offset();
+            for (size_t i = 1; i < packs.size(); ++i) {
+                EXPECT_FALSE(r[i].bDiscontinuity) << i;
+                EXPECT_EQ(r[i].bScrCorrected, i == 2) << i;
+                EXPECT_EQ(ReadScr(packs[i].data()), 1000000 + 146 * int64_t(i) + (i > 2 ? llGap : 0) + llOffset);
+            }
         }
     }
 }

@@ -22,9 +22,6 @@
 
 namespace pellicor {
 
-// Neighbours agree when the one after is at most this far ahead of the one
-// before (0.1 s): a few packs, with some lost between them.
-const int64_t SCR_NEIGHBOUR_AGREEMENT = 9000;
 // A stamp is believed up to this far from its pack's SCR (1.5 s); DVD
 // decoders buffer well under one second.
 const int64_t STAMP_SCR_LIMIT = 135000;
@@ -35,9 +32,13 @@ const int32_t JOIN_LOOKAHEAD_PACKS = 32;
 // out of order with them, which is damage and not a new clock: it follows
 // the one before, never past the one after. llNextScr: the next pack's.
 // False when the pack's own SCR llScr stands.
+// The neighbours agree when the one after follows the one before with no
+// jump of its own. However far apart within that (a muxer's start leaves
+// half a second between two packs), a clock that jumps away for one pack
+// and comes back is no clip of its own.
 inline bool MendLoneScr(int64_t llPrevScr, int32_t nPrevRate, int64_t llScr, int64_t llNextScr, int64_t *pllFixed)
 {
-    const bool bAgree = llNextScr >= llPrevScr && llNextScr - llPrevScr <= SCR_NEIGHBOUR_AGREEMENT;
+    const bool bAgree = !IsDiscontinuity(llPrevScr, llNextScr);
     if (!bAgree || (!IsDiscontinuity(llPrevScr, llScr) && !IsDiscontinuity(llScr, llNextScr)))
         return false;
     const int64_t llFixed = llPrevScr + PackDuration(nPrevRate);
