@@ -18,8 +18,9 @@
 #                      1.1 GB (60 s of test picture and tone, once per chapter),
 #                      in parts of at most 1 GiB
 #   dvd-half/VIDEO_TS/ the same with half as many chapters
-#   titles.iso         a disc dvdauthor made: one title set, five titles of
-#                      the 60 s stream each (its IFO tells their cells)
+#   titles.iso         a disc dvdauthor made: one title set of five titles,
+#                      each a stream of its own (50 to 90 s), so that the
+#                      titles together hold the set's bytes once
 # Files already there are kept. DIR must be on a disk, not on tmpfs.
 #   make-inputs.sh DIR
 set -euo pipefail
@@ -127,15 +128,19 @@ ls -l "$dir" >&2
 if ! have titles.iso; then
   step "five titles authored by dvdauthor, and their image"
   rm -rf titles titles.iso.part
-  ffmpeg -nostdin -hide_banner -loglevel error \
-    -f lavfi -i "testsrc=size=720x480:rate=30000/1001" \
-    -f lavfi -i "sine=frequency=440:sample_rate=48000" \
-    -t 60 -target ntsc-dvd -threads 1 -bitexact -y -f dvd one-title.vob
+  # One file shown five times would be authored as one set of cells that
+  # every title plays, and the titles would write the set five times over.
   pgcs=""
-  for _ in 1 2 3 4 5; do pgcs="$pgcs<pgc><vob file=\"$dir/one-title.vob\" chapters=\"0,0:20,0:40\"/></pgc>"; done
+  for i in 1 2 3 4 5; do
+    ffmpeg -nostdin -hide_banner -loglevel error \
+      -f lavfi -i "testsrc=size=720x480:rate=30000/1001" \
+      -f lavfi -i "sine=frequency=$((220 * i)):sample_rate=48000" \
+      -t $((40 + 10 * i)) -target ntsc-dvd -threads 1 -bitexact -y -f dvd "one-title-$i.vob"
+    pgcs="$pgcs<pgc><vob file=\"$dir/one-title-$i.vob\" chapters=\"0,0:20,0:40\"/></pgc>"
+  done
   echo "<dvdauthor dest=\"$dir/titles\"><vmgm/><titleset><titles>$pgcs</titles></titleset></dvdauthor>" >titles.xml
   VIDEO_FORMAT=NTSC dvdauthor -x titles.xml >/dev/null 2>&1
   genisoimage -quiet -dvd-video -udf -o titles.iso.part titles
   mv titles.iso.part titles.iso
-  rm -f titles.xml one-title.vob
+  rm -f titles.xml one-title-?.vob
 fi
