@@ -14,6 +14,18 @@ static CVOBFileRepair *Job(PELLICOR_HANDLE hJob)
     return reinterpret_cast<CVOBFileRepair *>(hJob);
 }
 
+// What the job's getter pfnGet says, or fallback for a NULL handle or
+// should it throw.
+template <typename T> static T Ask(PELLICOR_HANDLE hJob, T (CVOBFileRepair::*pfnGet)() const, const T &fallback)
+{
+    try {
+        if (hJob)
+            return (Job(hJob)->*pfnGet)();
+    } catch (...) {
+    }
+    return fallback;
+}
+
 extern "C" {
 
 void PellicorExt_DefaultSettings(PellicorExtSettings *pSettings) PELLICOR_EXT_NOTHROW
@@ -47,46 +59,22 @@ int PellicorExt_HasRunEnded(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
 
 PellicorExtStats PellicorExt_GetStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
 {
-    PellicorExtStats stats = {0, -1, 0, 0, 0, 0};
-    try {
-        if (hJob)
-            stats = Job(hJob)->GetStats();
-    } catch (...) {
-    }
-    return stats;
+    return Ask(hJob, &CVOBFileRepair::GetStats, PellicorExtStats{0, -1, 0, 0, 0, 0});
 }
 
 PellicorExtSalvageStats PellicorExt_GetSalvageStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
 {
-    PellicorExtSalvageStats stats = PellicorExtSalvageStats();
-    try {
-        if (hJob)
-            stats = Job(hJob)->GetSalvageStats();
-    } catch (...) {
-    }
-    return stats;
+    return Ask(hJob, &CVOBFileRepair::GetSalvageStats, PellicorExtSalvageStats());
 }
 
 PellicorExtLayoutStats PellicorExt_GetLayoutStats(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
 {
-    PellicorExtLayoutStats stats = PellicorExtLayoutStats();
-    try {
-        if (hJob)
-            stats = Job(hJob)->GetLayoutStats();
-    } catch (...) {
-    }
-    return stats;
+    return Ask(hJob, &CVOBFileRepair::GetLayoutStats, PellicorExtLayoutStats());
 }
 
 PellicorExtError PellicorExt_GetLastError(PELLICOR_HANDLE hJob) PELLICOR_EXT_NOTHROW
 {
-    PellicorExtError error = {PELLICOR_EXT_STAGE_NONE, 0};
-    try {
-        if (hJob)
-            error = Job(hJob)->GetLastError();
-    } catch (...) {
-    }
-    return error;
+    return Ask(hJob, &CVOBFileRepair::GetLastError, PellicorExtError{PELLICOR_EXT_STAGE_NONE, 0});
 }
 
 size_t PellicorExt_GetRescueAreas(PELLICOR_HANDLE hJob, PellicorExtRescueArea *pOut, size_t nMax) PELLICOR_EXT_NOTHROW
