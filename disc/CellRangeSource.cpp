@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "PiecewiseRead.h"
+
 namespace pellicor {
 namespace disc {
 
@@ -47,28 +49,11 @@ PellicorExtSource CellRangeSource::Ops()
 uint32_t CellRangeSource::ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError)
 {
     const CellRangeSource *p = static_cast<CellRangeSource *>(pThis);
-    unsigned char *pOut = static_cast<unsigned char *>(pBuf);
-    *pnError = 0;
-    if (p->m_vStarts.empty() || llOffset < 0 || llOffset >= p->Size())
-        return 0;
-    // The span that holds llOffset: the last one that begins at or before it.
-    size_t i = size_t(std::upper_bound(p->m_vStarts.begin(), p->m_vStarts.end(), llOffset) - p->m_vStarts.begin()) - 1;
-    uint32_t nDone = 0;
-    while (nDone < nLen && i < p->m_vSpans.size()) {
-        const int64_t llIn = llOffset + nDone - p->m_vStarts[i];
-        const int64_t llLeft = p->m_vSpans[i].llLength - llIn;
-        if (llLeft <= 0) {
-            ++i;
-            continue;
-        }
-        const uint32_t nWant = uint32_t(std::min<int64_t>(nLen - nDone, llLeft));
-        const uint32_t nGot =
-            p->m_set.pfnReadAt(p->m_set.pContext, pOut + nDone, nWant, p->m_vSpans[i].llOffset + llIn, pnError);
-        nDone += nGot;
-        if (nGot < nWant)
-            break;
-    }
-    return nDone;
+    return ReadPiecewise(p->m_vStarts, pBuf, nLen, llOffset, pnError,
+                         [p](size_t i, unsigned char *pOut, uint32_t nWant, int64_t llIn, int *pnErr) {
+                             return p->m_set.pfnReadAt(p->m_set.pContext, pOut, nWant, p->m_vSpans[i].llOffset + llIn,
+                                                       pnErr);
+                         });
 }
 
 int64_t CellRangeSource::MeasureSize(void *pThis)

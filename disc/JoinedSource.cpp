@@ -2,8 +2,7 @@
 #include "JoinedSource.h"
 
 #include "ErrorText.h"
-
-#include <algorithm>
+#include "PiecewiseRead.h"
 
 namespace pellicor {
 namespace disc {
@@ -54,31 +53,10 @@ PellicorExtSource JoinedSource::Ops()
 uint32_t JoinedSource::ReadAt(void *pThis, void *pBuf, uint32_t nLen, int64_t llOffset, int *pnError)
 {
     const JoinedSource *p = static_cast<JoinedSource *>(pThis);
-    const std::vector<int64_t> &vStarts = p->m_vStarts;
-    char *pOut = static_cast<char *>(pBuf);
-    uint32_t nDone = 0;
-    *pnError = 0;
-    if (vStarts.size() < 2 || llOffset < 0)
-        return 0;
-    // The last file that begins at or before the offset; empty files are
-    // passed by as the read moves on.
-    size_t i = size_t(std::upper_bound(vStarts.begin(), vStarts.end(), llOffset) - vStarts.begin());
-    i = i == 0 ? 0 : i - 1;
-    while (nDone < nLen && i + 1 < vStarts.size()) {
-        const int64_t llPos = llOffset + nDone;
-        if (llPos >= vStarts[i + 1]) {
-            ++i;
-            continue;
-        }
-        const uint32_t nWant = uint32_t(std::min<int64_t>(vStarts[i + 1] - llPos, nLen - nDone));
-        const uint32_t n = p->m_vFiles[i]->ReadAt(pOut + nDone, nWant, llPos - vStarts[i], pnError);
-        nDone += n;
-        // A failed read ends here; so does a file that shrank under the
-        // run: what follows would no longer sit where it was measured.
-        if (n < nWant)
-            break;
-    }
-    return nDone;
+    return ReadPiecewise(p->m_vStarts, pBuf, nLen, llOffset, pnError,
+                         [p](size_t i, unsigned char *pOut, uint32_t nWant, int64_t llIn, int *pnErr) {
+                             return p->m_vFiles[i]->ReadAt(pOut, nWant, llIn, pnErr);
+                         });
 }
 
 int64_t JoinedSource::MeasureSize(void *pThis)
