@@ -86,8 +86,14 @@ uint32_t OutputFile::CopyFrom(const InputFile &source, int64_t llOffset, uint32_
 
 void OutputFile::Reserve(int64_t llBytes, const InputFile *pShareWith)
 {
-    if (m_nHandle < 0 || llBytes <= 0 || (pShareWith && SharesExtents(int(pShareWith->m_nHandle), int(m_nHandle))))
+    if (m_nHandle < 0 || llBytes <= 0)
         return;
+    // Settles CopyFrom's way too: the source it will copy from is this one.
+    if (pShareWith) {
+        m_nCopyWay = SharesExtents(int(pShareWith->m_nHandle), int(m_nHandle)) ? 1 : 0;
+        if (m_nCopyWay == 1)
+            return;
+    }
     // The size stays what is written: a run cut short leaves no zeros past
     // its last pack.
     m_bReserved = fallocate(int(m_nHandle), FALLOC_FL_KEEP_SIZE, 0, off_t(llBytes)) == 0;
