@@ -99,7 +99,7 @@ uint32_t WriteBehind::Write(const void *pBuf, uint32_t nLen, int *pnError) noexc
         // thread, or the plain write where either cannot be had, or
         // another target writes behind.
         lock.unlock();
-        if (!m_bClaimed && !Claim()) {
+        if (!Claim()) {
             m_bNoThread = true;
             return m_file.Write(pBuf, nLen, pnError);
         }
