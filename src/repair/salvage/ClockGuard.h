@@ -32,6 +32,7 @@ const int32_t JOIN_LOOKAHEAD_PACKS = 32;
 // out of order with them, which is damage and not a new clock: it follows
 // the one before, never past the one after. llNextScr: the next pack's.
 // False when the pack's own SCR llScr stands.
+//
 // The neighbours agree when the one after follows the one before with no
 // jump of its own. However far apart within that (a muxer's start leaves
 // half a second between two packs), a clock that jumps away for one pack
