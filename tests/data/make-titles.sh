@@ -42,6 +42,11 @@ encode() { # seconds bitrate target [pal]
     -f lavfi -i "sine=frequency=440:sample_rate=48000" \
     -t "$1" -target "$target" -b:v "$2" -maxrate 9000k -bitexact -y "$3"
 }
+# dvdauthor over $work/NAME.xml, told only when it fails.
+author() { # video-format name
+  VIDEO_FORMAT=$1 dvdauthor -x "$work/$2.xml" >"$work/dvdauthor.log" 2>&1 ||
+    { cat "$work/dvdauthor.log" >&2; exit 1; }
+}
 encode 40 7000k "$work/title.mpg"
 encode 6 3000k "$work/second.mpg"
 encode 2 2000k "$work/menu.mpg"
@@ -62,8 +67,7 @@ cat >"$work/disc.xml" <<XML
   </titleset>
 </dvdauthor>
 XML
-VIDEO_FORMAT=NTSC dvdauthor -x "$work/disc.xml" >"$work/dvdauthor.log" 2>&1 ||
-  { cat "$work/dvdauthor.log" >&2; exit 1; }
+author NTSC disc
 # The IFO counts a PAL title's frames at 25 a second.
 cat >"$work/pal.xml" <<XML
 <dvdauthor dest="$work/pal">
@@ -73,8 +77,7 @@ cat >"$work/pal.xml" <<XML
   </titleset>
 </dvdauthor>
 XML
-VIDEO_FORMAT=PAL dvdauthor -x "$work/pal.xml" >"$work/dvdauthor.log" 2>&1 ||
-  { cat "$work/dvdauthor.log" >&2; exit 1; }
+author PAL pal
 cat >"$work/two.xml" <<XML
 <dvdauthor dest="$work/two">
   <vmgm/>
@@ -86,8 +89,7 @@ cat >"$work/two.xml" <<XML
   </titleset>
 </dvdauthor>
 XML
-VIDEO_FORMAT=NTSC dvdauthor -x "$work/two.xml" >"$work/dvdauthor.log" 2>&1 ||
-  { cat "$work/dvdauthor.log" >&2; exit 1; }
+author NTSC two
 
 cat >"$work/three.xml" <<XML
 <dvdauthor dest="$work/three">
@@ -101,8 +103,7 @@ cat >"$work/three.xml" <<XML
   </titleset>
 </dvdauthor>
 XML
-VIDEO_FORMAT=NTSC dvdauthor -x "$work/three.xml" >"$work/dvdauthor.log" 2>&1 ||
-  { cat "$work/dvdauthor.log" >&2; exit 1; }
+author NTSC three
 # The third title's chain plays its two cells swapped: their entries in the
 # cell playback and cell position tables change places.
 python3 - "$work/three/VIDEO_TS/VTS_01_0.IFO" <<'PY'
